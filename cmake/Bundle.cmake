@@ -1,0 +1,20 @@
+# The app is assembled as a bundle folder in the build tree; programs and resources are placed
+# straight into it, so the build output can be started and tested as it would be installed.
+set(QUORVEL_BUNDLE_DIR ${CMAKE_BINARY_DIR}/Quorvel.app)
+set(QUORVEL_BUNDLE_CONTENTS ${QUORVEL_BUNDLE_DIR}/Contents)
+set(QUORVEL_BUNDLE_IDENTIFIER dev.tessom.quorvel)
+
+# quorvel_bundle_program(<target> MacOS|Helpers): put a program into the bundle.
+function(quorvel_bundle_program target folder)
+    set_target_properties(${target} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${QUORVEL_BUNDLE_CONTENTS}/${folder})
+endfunction()
+
+# quorvel_bundle_resource(<source file> [<name>]): copy a file into Contents/Resources.
+function(quorvel_bundle_resource source)
+    get_filename_component(_name ${source} NAME)
+    if(ARGC GREATER 1)
+        set(_name ${ARGV1})
+    endif()
+    configure_file(${source} ${QUORVEL_BUNDLE_CONTENTS}/Resources/${_name} COPYONLY)
+endfunction()

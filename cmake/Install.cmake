@@ -1,0 +1,14 @@
+include(GNUInstallDirs)
+set(_app ${CMAKE_INSTALL_LIBDIR}/quorvel/Quorvel.app)
+install(DIRECTORY ${QUORVEL_BUNDLE_DIR}/ DESTINATION ${_app} USE_SOURCE_PERMISSIONS)
+foreach(_link quorvel quorvel-mcp)
+    install(CODE "file(MAKE_DIRECTORY \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR})
+        file(CREATE_LINK ../${_app}/Contents/Helpers/${_link}
+             \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${_link} SYMBOLIC)")
+endforeach()
+install(CODE "file(CREATE_LINK ../${_app}/Contents/MacOS/Quorvel
+     \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/Quorvel SYMBOLIC)")
+install(FILES ${CMAKE_BINARY_DIR}/resources/dev.tessom.quorvel.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/dev.tessom.quorvel.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

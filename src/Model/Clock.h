@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Platform/TimeZone.h"
+
+#include <QDateTime>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class SystemEvents;
+class QTimer;
+
+// The app's single time source: the instant every view shows and the computer's zone, advanced on
+// each whole minute (or second, while the seconds format is shown) and at once on a time-zone
+// change, a clock change and wake.
+class Clock : public QObject {
+    Q_OBJECT
+public:
+    using TimeSource = std::function<QDateTime()>;
+    using ZoneSource = std::function<TimeZone()>;
+
+    // In the app: the system clock, the system zone and the real system events. Tests hand in
+    // their own sources (and may pass no events).
+    explicit Clock(QObject* parent = nullptr);
+    Clock(TimeSource now, ZoneSource zone, SystemEvents* events, QObject* parent = nullptr);
+    ~Clock() override;
+
+    const QDateTime& now() const { return m_now; }
+    const TimeZone& localTimeZone() const { return m_localTimeZone; }
+    bool showsSeconds() const { return m_showsSeconds; }
+
+    void refresh();
+    void setShowsSeconds(bool showsSeconds);
+    // Test override of the computer's zone: every refresh then takes it.
+    void setFixtureTimeZone(std::optional<TimeZone> zone);
+
+signals:
+    void nowChanged();
+    void localTimeZoneChanged();
+    void showsSecondsChanged();
+
+private:
+    // (private members are the implementer's)
+    QDateTime m_now;
+    TimeZone m_localTimeZone;
+    bool m_showsSeconds = false;
+};

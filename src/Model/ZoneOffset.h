@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ZoneOffsetInfo.h"
+#include "Platform/TimeZone.h"
+
+#include <QDateTime>
+
+namespace ZoneOffset {
+ZoneOffsetInfo info(const TimeZone& zone, const QDateTime& date, const TimeZone& localTimeZone);
+// "Local", "+9h", "+5h30m", "-9h30m".
+QString formatOffsetHours(int seconds);
+} // namespace ZoneOffset
