@@ -1,0 +1,10 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace AgentEndpoint {
+// $XDG_RUNTIME_DIR/T3QXN7WD2V.dev.tessom.quorvel.agent/AgentControl, or no value when there is no
+// usable runtime folder of this user. Neither creates nor checks the AgentControl folder.
+std::optional<std::string> directory();
+} // namespace AgentEndpoint

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The answer to one argument vector: `output` is compact JSON text with sorted keys; a failure's
+// output is an object with the one key "error".
+struct AgentResponse {
+    bool ok = false;
+    std::string output;
+
+    std::string encode() const;
+    static std::optional<AgentResponse> decode(const std::string& json);
+    bool operator==(const AgentResponse&) const = default;
+};

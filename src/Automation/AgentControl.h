@@ -1,0 +1,55 @@
+#pragma once
+
+#include "AgentShared/AgentResponse.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class ZoneStore;
+class AppUpdater;
+
+// The app side of the local command channel: publishes the connection record, watches the channel
+// directory and answers every request file through the command interpreter.
+class AgentControl : public QObject {
+    Q_OBJECT
+public:
+    // The channel directory is AgentEndpoint::directory(). Tests hand in their own directory (or an
+    // explicit "no channel") through the second constructor.
+    AgentControl(ZoneStore& store, AppUpdater& updates, QObject* parent = nullptr);
+    AgentControl(ZoneStore& store, AppUpdater& updates, std::optional<std::string> directory,
+                 QObject* parent = nullptr);
+    ~AgentControl() override;
+
+    void start();
+
+    const std::optional<QString>& error() const { return m_error; }
+    const QString& settingsTab() const { return m_settingsTab; }
+    void setSettingsTab(const QString& tab);
+    bool enabled() const;
+    void setEnabled(bool enabled);
+    // ~/.local/share/Quorvel/AgentControl/Conversations (the Application Support equivalent).
+    QString handoffDirectory() const;
+    const std::string& token() const { return m_token; }
+    const std::optional<std::string>& directory() const { return m_directory; }
+
+    // The command language: one argument vector to its answer.
+    AgentResponse execute(const std::vector<std::string>& arguments);
+
+signals:
+    void errorChanged();
+    void settingsTabChanged();
+    void enabledChanged();
+    // `app quit` asks the app to end (after its answer was written).
+    void quitRequested();
+
+private:
+    std::optional<QString> m_error;
+    QString m_settingsTab = QStringLiteral("Cities");
+    std::string m_token;
+    std::optional<std::string> m_directory;
+    // (further private members are the implementer's)
+};
