@@ -11,6 +11,10 @@ struct AgentConnection {
     std::string appPath;
     std::string token;
 
+    // A new launch token: two fresh upper-case UUID texts joined, 72 characters.
+    static std::string makeToken();
+
+    // Compact JSON through AgentJSON; empty when a text is not valid UTF-8.
     std::string encode() const;
     static std::optional<AgentConnection> decode(const std::string& json);
     bool operator==(const AgentConnection&) const = default;

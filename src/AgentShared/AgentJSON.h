@@ -1,7 +1,6 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 
@@ -10,4 +9,6 @@
 // is not valid UTF-8.
 namespace AgentJSON {
 std::optional<std::string> serialize(const nlohmann::json& value);
+// serialize(value), or the empty object "{}" when that gives no value.
+std::string serializeOrEmptyObject(const nlohmann::json& value);
 } // namespace AgentJSON

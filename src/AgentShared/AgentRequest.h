@@ -9,6 +9,7 @@ struct AgentRequest {
     std::string token;
     std::vector<std::string> arguments;
 
+    // Compact JSON through AgentJSON; empty when a text is not valid UTF-8.
     std::string encode() const;
     static std::optional<AgentRequest> decode(const std::string& json);
     bool operator==(const AgentRequest&) const = default;

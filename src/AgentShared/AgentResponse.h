@@ -9,6 +9,7 @@ struct AgentResponse {
     bool ok = false;
     std::string output;
 
+    // Compact JSON through AgentJSON; empty when a text is not valid UTF-8.
     std::string encode() const;
     static std::optional<AgentResponse> decode(const std::string& json);
     bool operator==(const AgentResponse&) const = default;

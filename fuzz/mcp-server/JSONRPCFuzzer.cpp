@@ -1,0 +1,47 @@
+// Arbitrary bytes on the server's input: cut into lines, dispatched, answered with the MCP
+// lifecycle and the product's tools over an executor that answers at once.
+#include "MCP/QuorvelTools.h"
+#include "mcp-server/JSONRPCDispatcher.h"
+#include "mcp-server/MCPLineSplitter.h"
+#include "mcp-server/MCPToolHandler.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class InstantExecutor : public OperationExecutor {
+public:
+    Result execute(const std::vector<std::string>& arguments) override {
+        return {!arguments.empty(), arguments.empty() ? "" : arguments.front()};
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static InstantExecutor executor;
+    static const MCPToolHandler tools(QuorvelMCP::tools(), executor);
+    JSONRPCDispatcher dispatcher(
+        [](const std::string& message) {
+            if (message.find('\n') != std::string::npos) {
+                std::abort();
+            }
+        },
+        1);
+    dispatcher.onRequest("ping", [](const nlohmann::json&) { return nlohmann::json::object(); });
+    dispatcher.onRequest("tools/list", [](const nlohmann::json&) { return tools.list(); });
+    dispatcher.onRequest("tools/call",
+                         [](const nlohmann::json& params) { return tools.call(params); });
+    dispatcher.onNotification("notifications/cancelled",
+                              [&dispatcher](const nlohmann::json& params) {
+                                  dispatcher.cancel(params.value("requestId", nlohmann::json()));
+                              });
+    MCPLineSplitter splitter(4096, {[&](std::string_view line) { dispatcher.receive(line); },
+                                    [&] { dispatcher.receiveOversized(); }});
+    splitter.feed(std::string_view(reinterpret_cast<const char*>(data), size));
+    splitter.finish();
+    dispatcher.finish();
+    return 0;
+}

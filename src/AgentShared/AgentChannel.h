@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// The names and limits both ends of the channel directory agree on.
+namespace AgentChannel {
+inline constexpr std::string_view connectionFileName = "connection.json";
+// A request is "<UUID>.request", its answer "<same base name>.response"; compared exactly.
+inline constexpr std::string_view requestExtension = "request";
+inline constexpr std::string_view responseExtension = "response";
+// The app drops, unanswered, a request file that is empty or larger than this.
+inline constexpr std::size_t maxRequestBytes = 32768;
+// An argument vector holds 1 to maxArguments words of at most maxArgumentBytes UTF-8 bytes.
+inline constexpr std::size_t maxArguments = 16;
+inline constexpr std::size_t maxArgumentBytes = 4096;
+} // namespace AgentChannel

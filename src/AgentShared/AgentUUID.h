@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A UUID as the channel names its files and builds its tokens with.
+struct AgentUUID {
+    std::array<std::uint8_t, 16> bytes{};
+
+    // A fresh random (version 4, variant 1) UUID from the kernel's random source.
+    static AgentUUID random();
+    // The standard 36-character form (8-4-4-4-12 hexadecimal digits joined by hyphens), digits
+    // of either case; no value for anything else (no braces, no surrounding space).
+    static std::optional<AgentUUID> parse(std::string_view text);
+    // The standard 36-character form in upper-case hexadecimal.
+    std::string text() const;
+
+    bool operator==(const AgentUUID&) const = default;
+};

@@ -1,0 +1,5 @@
+#include "MCP/QuorvelMCP.h"
+
+int main(int argc, char** argv) {
+    return QuorvelMCP::main(argc, argv);
+}

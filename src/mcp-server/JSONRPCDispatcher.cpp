@@ -1,0 +1,192 @@
+#include "mcp-server/JSONRPCDispatcher.h"
+
+#include "mcp-server/MCPProtocolError.h"
+
+#include <optional>
+#include <utility>
+
+namespace {
+
+using nlohmann::json;
+using Kind = MCPProtocolError::Kind;
+
+// Deeper input is refused before it becomes a tree: copying, comparing or writing JSON recurses,
+// and a few megabytes of "[" would overflow the stack.
+constexpr int maxNestingDepth = 64;
+
+struct ParsedMessage {
+    json value;
+    bool tooDeep = false;
+};
+
+ParsedMessage parseMessage(std::string_view text) {
+    ParsedMessage parsed;
+    auto limitDepth = [&parsed](int depth, json::parse_event_t event, json&) {
+        const bool opens =
+            event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+        if (opens && depth >= maxNestingDepth) {
+            parsed.tooDeep = true;
+            return false;
+        }
+        return true;
+    };
+    parsed.value = json::parse(text.begin(), text.end(), limitDepth, false);
+    return parsed;
+}
+
+bool isValidId(const json& id) {
+    return id.is_string() || id.is_number_integer();
+}
+
+json errorBody(const MCPProtocolError& error) {
+    return {{"error", error.errorObject()}};
+}
+
+// The id to answer a malformed message with: its own when it has a usable one, else null.
+json answerableId(const json& message) {
+    const auto id = message.find("id");
+    return id != message.end() && isValidId(*id) ? *id : json(nullptr);
+}
+
+std::optional<MCPProtocolError> malformation(const json& message) {
+    if (message.is_array()) {
+        return MCPProtocolError{Kind::invalidRequest, "Batches are not supported"};
+    }
+    if (!message.is_object()) {
+        return MCPProtocolError{Kind::invalidRequest, "Expected a JSON object"};
+    }
+    if (message.value("jsonrpc", json()) != "2.0") {
+        return MCPProtocolError{Kind::invalidRequest, "jsonrpc must be \"2.0\""};
+    }
+    if (message.contains("id") && !isValidId(message["id"])) {
+        return MCPProtocolError{Kind::invalidRequest, "id must be a string or an integer"};
+    }
+    if (!message.contains("method") || !message["method"].is_string()) {
+        return MCPProtocolError{Kind::invalidRequest, "method must be a string"};
+    }
+    if (message.contains("params") && !message["params"].is_structured()) {
+        return MCPProtocolError{Kind::invalidRequest, "params must be an object"};
+    }
+    return std::nullopt;
+}
+
+// A client's answer to a request of ours; this server sends none, so there is nothing to match.
+bool isResponse(const json& message) {
+    return message.is_object() && !message.contains("method") && message.contains("id") &&
+           (message.contains("result") || message.contains("error"));
+}
+
+} // namespace
+
+JSONRPCDispatcher::JSONRPCDispatcher(Sender send, std::size_t maxConcurrentRequests)
+    : send_(std::move(send)), pool_(maxConcurrentRequests) {}
+
+void JSONRPCDispatcher::onRequest(std::string method, RequestHandler handler,
+                                  Cancellation cancellation) {
+    requestHandlers_.insert_or_assign(std::move(method), Method{std::move(handler), cancellation});
+}
+
+void JSONRPCDispatcher::onNotification(std::string method, NotificationHandler handler) {
+    notificationHandlers_.insert_or_assign(std::move(method), std::move(handler));
+}
+
+void JSONRPCDispatcher::receive(std::string_view message) {
+    auto parsed = parseMessage(message);
+    if (parsed.tooDeep) {
+        answer(nullptr, errorBody({Kind::invalidRequest, "Message nested too deeply"}));
+    } else if (parsed.value.is_discarded()) {
+        answer(nullptr, errorBody({Kind::parseError, "Invalid JSON"}));
+    } else {
+        dispatch(parsed.value);
+    }
+}
+
+void JSONRPCDispatcher::receiveOversized() {
+    answer(nullptr, errorBody({Kind::invalidRequest, "Message too long"}));
+}
+
+void JSONRPCDispatcher::cancel(const json& requestId) {
+    std::lock_guard lock(requestsMutex_);
+    if (auto request = requests_.find(requestId); request != requests_.end()) {
+        request->second.cancelled = request->second.cancellation == Cancellation::allowed;
+    }
+}
+
+void JSONRPCDispatcher::finish() {
+    pool_.waitUntilIdle();
+}
+
+void JSONRPCDispatcher::dispatch(const json& message) {
+    if (isResponse(message)) {
+        return;
+    }
+    if (auto error = malformation(message)) {
+        answer(answerableId(message), errorBody(*error));
+        return;
+    }
+    const std::string& method = message["method"].get_ref<const std::string&>();
+    json params = message.value("params", json::object());
+    if (!message.contains("id")) {
+        if (auto handler = notificationHandlers_.find(method);
+            handler != notificationHandlers_.end()) {
+            handler->second(params);
+        }
+        return;
+    }
+    dispatchRequest(message["id"], method, std::move(params));
+}
+
+void JSONRPCDispatcher::dispatchRequest(const json& id, const std::string& method, json params) {
+    const auto handler = requestHandlers_.find(method);
+    if (handler == requestHandlers_.end()) {
+        answer(id, errorBody({Kind::methodNotFound, method}));
+        return;
+    }
+    if (!params.is_object()) {
+        answer(id, errorBody({Kind::invalidParams, "params must be an object"}));
+        return;
+    }
+    if (!startRequest(id, handler->second.cancellation)) {
+        answer(id, errorBody({Kind::invalidRequest, "id is already in use"}));
+        return;
+    }
+    pool_.submit([this, id, &handler = handler->second.handler, params = std::move(params)] {
+        finishRequest(id, runHandler(handler, params));
+    });
+}
+
+bool JSONRPCDispatcher::startRequest(const json& id, Cancellation cancellation) {
+    std::lock_guard lock(requestsMutex_);
+    return requests_.emplace(id, Request{cancellation}).second;
+}
+
+json JSONRPCDispatcher::runHandler(const RequestHandler& handler, const json& params) {
+    try {
+        return {{"result", handler(params)}};
+    } catch (const MCPProtocolError& error) {
+        return errorBody(error);
+    } catch (const std::exception& error) {
+        return errorBody({Kind::internalError, error.what()});
+    } catch (...) {
+        return errorBody({Kind::internalError, "Unexpected failure"});
+    }
+}
+
+void JSONRPCDispatcher::finishRequest(const json& id, json body) {
+    bool cancelled = false;
+    {
+        std::lock_guard lock(requestsMutex_);
+        const auto request = requests_.find(id);
+        cancelled = request->second.cancelled;
+        requests_.erase(request);
+    }
+    if (!cancelled) {
+        answer(id, std::move(body));
+    }
+}
+
+void JSONRPCDispatcher::answer(const json& id, json body) {
+    body["jsonrpc"] = "2.0";
+    body["id"] = id;
+    send_(body.dump(-1, ' ', false, json::error_handler_t::replace));
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "mcp-server/MCPWorkerPool.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+// JSON-RPC 2.0 over single messages: parses each one, answers malformed input with the standard
+// errors, runs requests concurrently and sends each answer through `send`. Notifications run at
+// once on the reading thread, in arrival order, so a cancellation is seen before any later
+// message. A cancelled request still runs to its end but its answer is dropped.
+class JSONRPCDispatcher {
+public:
+    // Returns the result, or throws MCPProtocolError for an error answer.
+    using RequestHandler = std::function<nlohmann::json(const nlohmann::json& params)>;
+    using NotificationHandler = std::function<void(const nlohmann::json& params)>;
+    using Sender = std::function<void(const std::string& message)>;
+
+    enum class Cancellation { allowed, ignored };
+
+    explicit JSONRPCDispatcher(Sender send, std::size_t maxConcurrentRequests = 8);
+
+    void onRequest(std::string method, RequestHandler handler,
+                   Cancellation cancellation = Cancellation::allowed);
+    void onNotification(std::string method, NotificationHandler handler);
+
+    void receive(std::string_view message);
+    void receiveOversized();
+    void cancel(const nlohmann::json& requestId);
+    // Waits for the requests under way.
+    void finish();
+
+private:
+    void dispatch(const nlohmann::json& message);
+    void dispatchRequest(const nlohmann::json& id, const std::string& method,
+                         nlohmann::json params);
+    bool startRequest(const nlohmann::json& id, Cancellation cancellation);
+    static nlohmann::json runHandler(const RequestHandler& handler, const nlohmann::json& params);
+    void finishRequest(const nlohmann::json& id, nlohmann::json body);
+    void answer(const nlohmann::json& id, nlohmann::json body);
+
+    Sender send_;
+    struct Method {
+        RequestHandler handler;
+        Cancellation cancellation;
+    };
+    struct Request {
+        Cancellation cancellation;
+        bool cancelled = false;
+    };
+
+    std::map<std::string, Method, std::less<>> requestHandlers_;
+    std::map<std::string, NotificationHandler, std::less<>> notificationHandlers_;
+    std::mutex requestsMutex_;
+    std::map<nlohmann::json, Request> requests_;
+    MCPWorkerPool pool_;
+};

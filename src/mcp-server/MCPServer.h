@@ -1,0 +1,38 @@
+#pragma once
+
+#include "mcp-server/JSONRPCDispatcher.h"
+#include "mcp-server/MCPStdioTransport.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+struct MCPServerIdentity {
+    std::string name;
+    std::string version;
+    std::string instructions;
+};
+
+// The MCP lifecycle over one transport: "initialize" with version negotiation, "ping", the
+// initialized and cancelled notifications. The methods of the offered features (tools) are
+// registered by the caller; the capabilities say which ones the client may use.
+class MCPServer {
+public:
+    // Oldest first; the last one is offered to clients that ask for a version not listed.
+    static const std::vector<std::string>& supportedProtocolVersions();
+
+    MCPServer(MCPServerIdentity identity, nlohmann::json capabilities,
+              MCPStdioTransport& transport);
+
+    void onRequest(std::string method, JSONRPCDispatcher::RequestHandler handler);
+    // Serves until the end of input, then lets the requests under way finish.
+    void serve();
+
+private:
+    nlohmann::json initialize(const nlohmann::json& params) const;
+
+    MCPServerIdentity identity_;
+    nlohmann::json capabilities_;
+    MCPStdioTransport& transport_;
+    JSONRPCDispatcher dispatcher_;
+};

@@ -1,0 +1,52 @@
+#include "mcp-server/MCPStdioTransport.h"
+
+#include <array>
+#include <cerrno>
+#include <string>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+bool writeAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+} // namespace
+
+MCPStdioTransport::MCPStdioTransport(int inputDescriptor, int outputDescriptor)
+    : input_(inputDescriptor), output_(outputDescriptor) {}
+
+void MCPStdioTransport::run(MCPLineSplitter::Sink sink) {
+    MCPLineSplitter splitter(maxMessageBytes, std::move(sink));
+    std::array<char, 64 * 1024> buffer;
+    for (;;) {
+        const ssize_t count = ::read(input_, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        splitter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+    }
+    splitter.finish();
+}
+
+bool MCPStdioTransport::send(std::string_view message) {
+    std::string line;
+    line.reserve(message.size() + 1);
+    line.append(message).push_back('\n');
+    std::lock_guard lock(sendMutex_);
+    return writeAll(output_, line);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "mcp-server/MCPArgument.h"
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+// An argument vector of the command language: what the executor hands to the helper.
+using MCPArgumentVector = std::vector<std::string>;
+
+// Turns a validated argument map (a JSON object) into one argument vector. May throw
+// MCPProtocolError, in practice only through `confirmed()`.
+using MCPCommand = std::function<MCPArgumentVector(const nlohmann::json& arguments)>;
+
+// One tool the server offers. Immutable once built; every member function is safe to call from
+// several threads at once.
+struct MCPToolDefinition {
+    std::string name;
+    std::string description;
+    bool readOnly = false;
+    bool destructive = false;
+    bool external = false;
+    std::vector<MCPArgument> arguments;
+    MCPCommand command;
+
+    // The MCP tool descriptor: name, description, inputSchema and annotations.
+    nlohmann::json tool() const;
+    // Accepts the call's argument map (an object; null counts as the empty map) or throws the
+    // first MCPProtocolError found: unknown keys first, then each argument in order.
+    void validate(const nlohmann::json& arguments) const;
+};
+
+// Succeeds only when the map holds "confirm" with the boolean true; otherwise throws invalid
+// params. Command functions of destructive tools call it before building their vector.
+void confirmed(const nlohmann::json& arguments);

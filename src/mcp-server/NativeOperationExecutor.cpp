@@ -1,0 +1,118 @@
+#include "mcp-server/NativeOperationExecutor.h"
+
+#include "mcp-server/ChildProcess.h"
+#include "mcp-server/OperationFolder.h"
+#include "mcp-server/UTF8.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto timeLimit = 25s;
+constexpr auto pollInterval = 25ms;
+constexpr off_t largestAnswer = 2'100'000;
+
+const char* const timedOut =
+    "App operation timed out. Inspect current state before retrying a change.";
+const char* const tooLarge = "App response exceeded the supported size.";
+const char* const notUTF8 = "App response was not UTF-8.";
+
+[[noreturn]] void throwErrno(const std::string& what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// A script text travels as a file rather than as an argument, whose size is limited.
+bool carriesScriptText(const std::vector<std::string>& arguments) {
+    return arguments.size() >= 5 && arguments[0] == "scripts" &&
+           (arguments[1] == "create" || arguments[1] == "update") && arguments[3] == "--text";
+}
+
+void moveScriptTextToFile(std::vector<std::string>& arguments, const OperationFolder& folder) {
+    const auto file = folder.writeFile("script.txt", arguments[4]);
+    arguments[3] = "--file";
+    arguments[4] = file.string();
+}
+
+std::string readWhole(const std::filesystem::path& file, off_t size) {
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        throwErrno("cannot read " + file.string());
+    }
+    std::string contents(static_cast<std::size_t>(size), '\0');
+    std::size_t filled = 0;
+    while (filled < contents.size()) {
+        const auto got = ::read(fd.get(), contents.data() + filled, contents.size() - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throwErrno("cannot read " + file.string());
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    contents.resize(filled);
+    return contents;
+}
+
+OperationExecutor::Result answer(const std::filesystem::path& file, bool success) {
+    struct stat metadata {};
+    if (::stat(file.c_str(), &metadata) != 0) {
+        throwErrno("cannot read " + file.string());
+    }
+    if (metadata.st_size > largestAnswer) {
+        return {false, tooLarge};
+    }
+    auto text = readWhole(file, metadata.st_size);
+    if (!UTF8::isValid(text)) {
+        text = notUTF8;
+    }
+    return {success, std::move(text)};
+}
+
+} // namespace
+
+NativeOperationExecutor::NativeOperationExecutor(std::filesystem::path app, std::string cliName,
+                                                 std::optional<std::filesystem::path> connection)
+    : app_(std::move(app)), cliName_(std::move(cliName)), connection_(std::move(connection)) {}
+
+OperationExecutor::Result
+NativeOperationExecutor::execute(const std::vector<std::string>& arguments) {
+    std::lock_guard lock(operation_);
+    try {
+        return run(arguments);
+    } catch (const std::exception& error) {
+        return {false, std::string("App operation failed: ") + error.what()};
+    }
+}
+
+OperationExecutor::Result NativeOperationExecutor::run(std::vector<std::string> arguments) {
+    const OperationFolder folder;
+    if (carriesScriptText(arguments)) {
+        moveScriptTextToFile(arguments, folder);
+    }
+    if (connection_) {
+        arguments.insert(arguments.begin(), {"--connection-file", connection_->string()});
+    }
+    const auto output = folder.createFile("output.json");
+    const auto error = folder.createFile("error.json");
+    const auto start = std::chrono::steady_clock::now();
+    ChildProcess child(app_ / "Contents" / "Helpers" / cliName_, arguments, output.get(),
+                       error.get());
+    const auto status = child.waitUntil(start + timeLimit, pollInterval);
+    if (!status) {
+        child.terminateInBackground();
+        return {false, timedOut};
+    }
+    const bool success = WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    return answer(folder.path() / (success ? "output.json" : "error.json"), success);
+}

@@ -1,0 +1,130 @@
+#include "FakeBundle.h"
+#include "MCPMessages.h"
+#include "MCPProcess.h"
+#include "TemporaryFolder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// The command-line helper of the fixture bundle: prints its arguments joined by "|", and for the
+// query "block" first waits until the file "release" appears beside it.
+const std::string helperScript = R"(#!/bin/sh
+if [ "$3" = block ]; then
+    while [ ! -e "$(dirname "$0")/release" ]; do sleep 0.01; done
+fi
+printf '%s|' "$@"
+)";
+
+json search(const json& id, const std::string& query) {
+    return mcpRequest(id, "tools/call",
+                      {{"name", "cities_search"}, {"arguments", {{"query", query}}}});
+}
+
+struct ServerProcessTest : testing::Test {
+    TemporaryFolder folder;
+    FakeBundle bundle = FakeBundle::make(fs::path(folder.path()) / "Quorvel.app",
+                                         FakeBundle::installedApp(helperScript));
+    MCPProcess server{bundle.server().string(), {bundle.server().string()}};
+
+    void release() { std::ofstream(bundle.path / "Contents/Helpers/release"); }
+};
+
+TEST_F(ServerProcessTest, NegotiatesEveryVersion) {
+    const std::pair<std::string, std::string> cases[] = {{"2024-11-05", "2024-11-05"},
+                                                         {"2025-03-26", "2025-03-26"},
+                                                         {"2025-06-18", "2025-06-18"},
+                                                         {"2025-11-25", "2025-11-25"},
+                                                         {"1999-01-01", "2025-11-25"}};
+    for (const auto& [requested, answered] : cases) {
+        MCPProcess process(bundle.server().string(), {bundle.server().string()});
+        process.send(mcpInitialize(requested));
+        const auto answer = process.readMessage();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ((*answer)["result"]["protocolVersion"], answered);
+        EXPECT_EQ((*answer)["result"]["capabilities"], (json{{"tools", {{"listChanged", false}}}}));
+        EXPECT_EQ(process.finish(), 0);
+    }
+}
+
+TEST_F(ServerProcessTest, AnswersEachLineInTurn) {
+    struct Exchange {
+        std::string line;
+        json id;
+        int code; // 0: a result
+    };
+    const Exchange exchanges[] = {
+        {mcpInitialize("2025-11-25").dump(), 1, 0},
+        {R"({"jsonrpc":"2.0","method":"notifications/initialized"})", nullptr, -1},
+        {mcpRequest(2, "ping").dump(), 2, 0},
+        {mcpRequest(3, "resources/list").dump(), 3, -32601},
+        {R"({"jsonrpc":"2.0","id":4,"method":"ping")", nullptr, -32700},
+        {R"({"jsonrpc":"2.0","id":5})", 5, -32600},
+        {std::string(4 * 1024 * 1024 + 1, ' ') + "{}", nullptr, -32600},
+        {mcpRequest(6, "ping").dump(), 6, 0},
+        {mcpRequest(7, "tools/call", {{"name", "cities_nope"}}).dump(), 7, -32602},
+        {mcpRequest(8, "tools/call", {{"name", "app_quit"}, {"arguments", {{"confirm", false}}}})
+             .dump(),
+         8, -32602},
+    };
+    for (const auto& exchange : exchanges) {
+        server.send(exchange.line);
+        if (exchange.code == -1) {
+            continue;
+        }
+        const auto answer = server.readMessage();
+        ASSERT_TRUE(answer.has_value()) << exchange.line.substr(0, 80);
+        EXPECT_EQ((*answer)["id"], exchange.id) << exchange.line.substr(0, 80);
+        if (exchange.code == 0) {
+            EXPECT_TRUE(answer->contains("result")) << *answer;
+        } else {
+            EXPECT_EQ((*answer)["error"]["code"], exchange.code) << *answer;
+        }
+    }
+    EXPECT_EQ(server.finish(), 0);
+    EXPECT_TRUE(server.readRemaining().empty());
+}
+
+TEST_F(ServerProcessTest, CallRunsTheBundleHelperWithTheVector) {
+    server.send(search(1, "--last"));
+    const auto answer = server.readMessage();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ((*answer)["result"],
+              (json{{"content", {{{"type", "text"}, {"text", "cities|search|--last|"}}}},
+                    {"isError", false}}));
+}
+
+TEST_F(ServerProcessTest, CancelledCallGetsNoAnswer) {
+    server.send(search(10, "block"));
+    server.send(json{{"jsonrpc", "2.0"},
+                     {"method", "notifications/cancelled"},
+                     {"params", {{"requestId", 10}, {"reason", "user"}}}});
+    server.send(mcpRequest(11, "ping"));
+    const auto ping = server.readMessage();
+    ASSERT_TRUE(ping.has_value());
+    EXPECT_EQ((*ping)["id"], 11);
+    release();
+    EXPECT_EQ(server.finish(), 0);
+    EXPECT_TRUE(server.readRemaining().empty());
+}
+
+TEST_F(ServerProcessTest, EndOfInputLetsCallsUnderWayFinish) {
+    server.send(search(20, "block"));
+    server.send(search(21, "Lisbon"));
+    server.closeInput();
+    release();
+    auto answers = server.readRemaining();
+    EXPECT_EQ(server.finish(), 0);
+    ASSERT_EQ(answers.size(), 2u);
+    std::ranges::sort(answers, {}, [](const json& answer) { return answer["id"].get<int>(); });
+    EXPECT_EQ(answers[0]["result"]["content"][0]["text"], "cities|search|block|");
+    EXPECT_EQ(answers[1]["result"]["content"][0]["text"], "cities|search|Lisbon|");
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include "mcp-server/MCPServer.h"
+
+#include "MCPMessages.h"
+#include "TemporaryFolder.h"
+#include "mcp-server/MCPStdioTransport.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using nlohmann::json;
+
+namespace {
+
+const MCPServerIdentity identity{"Clockwork", "3.2.1", "Be kind."};
+const json capabilities = {{"tools", {{"listChanged", false}}}};
+
+// Serves `input` from a real file into a real file and returns the answers, parsed.
+std::vector<json> serve(const std::string& input,
+                        const std::function<void(MCPServer&)>& configure = {}) {
+    TemporaryFolder folder;
+    std::ofstream(folder.file("in"), std::ios::binary) << input;
+    const int in = ::open(folder.file("in").c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(folder.file("out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    {
+        MCPStdioTransport transport(in, out);
+        MCPServer server(identity, capabilities, transport);
+        if (configure) {
+            configure(server);
+        }
+        server.serve();
+    }
+    ::close(in);
+    ::close(out);
+    std::ifstream answers(folder.file("out"));
+    std::vector<json> messages;
+    for (std::string line; std::getline(answers, line);) {
+        messages.push_back(json::parse(line));
+    }
+    return messages;
+}
+
+std::string initializeLine(const json& version) {
+    return mcpInitialize(version).dump() + "\n";
+}
+
+TEST(MCPServerTest, NegotiatesTheProtocolVersion) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"2024-11-05", "2024-11-05"}, {"2025-03-26", "2025-03-26"}, {"2025-06-18", "2025-06-18"},
+        {"2025-11-25", "2025-11-25"}, {"2099-01-01", "2025-11-25"}, {"2024-10-07", "2025-11-25"},
+    };
+    for (const auto& [requested, answered] : cases) {
+        const auto answers = serve(initializeLine(requested));
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0]["result"]["protocolVersion"], answered) << requested;
+    }
+}
+
+TEST(MCPServerTest, InitializeStatesIdentityAndCapabilities) {
+    const auto answers = serve(initializeLine("2025-06-18"));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], (json{{"jsonrpc", "2.0"},
+                                {"id", 1},
+                                {"result",
+                                 {{"protocolVersion", "2025-06-18"},
+                                  {"capabilities", capabilities},
+                                  {"serverInfo", {{"name", "Clockwork"}, {"version", "3.2.1"}}},
+                                  {"instructions", "Be kind."}}}}));
+}
+
+TEST(MCPServerTest, InitializeWithoutTextVersionIsInvalidParams) {
+    for (const json& version : {json(nullptr), json(20241105)}) {
+        const auto answers = serve(initializeLine(version));
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0]["error"]["code"], -32602);
+    }
+}
+
+TEST(MCPServerTest, PingAndNotifications) {
+    const auto answers =
+        serve(initializeLine("2025-11-25") +
+              R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
+              "\n"
+              R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":1}})"
+              "\n"
+              R"({"jsonrpc":"2.0","id":"p","method":"ping"})"
+              "\n");
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1], (json{{"jsonrpc", "2.0"}, {"id", "p"}, {"result", json::object()}}));
+}
+
+TEST(MCPServerTest, OverlongLineIsRefusedAndServingGoesOn) {
+    const std::string huge = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"pad":")" +
+                             std::string(MCPStdioTransport::maxMessageBytes, 'x') + "\"}}\n";
+    const auto answers = serve(huge + R"({"jsonrpc":"2.0","id":2,"method":"ping"})"
+                                      "\n");
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0]["id"], nullptr);
+    EXPECT_EQ(answers[0]["error"]["code"], -32600);
+    EXPECT_EQ(answers[1]["id"], 2);
+}
+
+TEST(MCPServerTest, LargestAllowedLineIsServed) {
+    const std::string head = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"pad":")";
+    const std::string tail = "\"}}";
+    const std::string line =
+        head + std::string(MCPStdioTransport::maxMessageBytes - head.size() - tail.size(), 'x') +
+        tail;
+    const auto answers = serve(line + "\n");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0]["result"], json::object());
+}
+
+TEST(MCPServerTest, EndOfInputWaitsForRequestsUnderWay) {
+    const auto answers =
+        serve(R"({"jsonrpc":"2.0","id":5,"method":"tools/list"})", [](MCPServer& server) {
+            server.onRequest("tools/list", [](const json&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return json{{"tools", json::array()}};
+            });
+        });
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0]["result"]["tools"], json::array());
+}
+
+} // namespace
