@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QObject>
-
 #include <functional>
 #include <optional>
 
@@ -35,14 +34,39 @@ public:
     // Test override of the computer's zone: every refresh then takes it.
     void setFixtureTimeZone(std::optional<TimeZone> zone);
 
+    // What the one pending timer will do, for tests; no value while none is pending.
+    struct PendingTimer {
+        int intervalMs = 0;
+        bool repeating = false;
+        Qt::TimerType type = Qt::PreciseTimer;
+    };
+    std::optional<PendingTimer> pendingTimer() const;
+
 signals:
     void nowChanged();
     void localTimeZoneChanged();
     void showsSecondsChanged();
 
 private:
-    // (private members are the implementer's)
+    friend class ClockProbe;
+
+    void installObservers(SystemEvents* events);
+    void reschedule();
+    void startRepeating(int intervalMs);
+    void onTimerFired();
+    // Runs `step` later on this clock's thread, and only if the clock still exists then.
+    void post(std::function<void(Clock&)> step);
+    void startTimer(int intervalMs, bool repeating);
+
     QDateTime m_now;
     TimeZone m_localTimeZone;
     bool m_showsSeconds = false;
+    TimeSource m_timeSource;
+    ZoneSource m_zoneSource;
+    std::optional<TimeZone> m_fixtureTimeZone;
+    QTimer* m_timer = nullptr;
+    // The cadence the pending alignment timer hands on to the repeating one.
+    int m_repeatIntervalMs = 0;
+    // Bumped whenever the timer is replaced, so a step of a replaced timer is dropped.
+    quint64 m_timerGeneration = 0;
 };

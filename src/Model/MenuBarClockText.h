@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 class ZoneStore;

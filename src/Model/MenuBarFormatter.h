@@ -5,13 +5,13 @@
 
 #include <QDateTime>
 #include <QString>
-
 #include <optional>
 
 // Time texts with fixed patterns, never the user's locale or 12/24-hour preference.
 namespace MenuBarFormatter {
 QString timeString(MenuBarFormat format, const QDateTime& date, const TimeZone& timeZone);
-// The city's abbreviated weekday ("Mon" ... "Sun") when its calendar day differs from the local one.
+// The city's abbreviated weekday ("Mon" ... "Sun") when its calendar day differs from the local
+// one.
 std::optional<QString> daySuffixIfDifferent(const QDateTime& date, const TimeZone& zoneTimeZone,
                                             const TimeZone& localTimeZone);
 } // namespace MenuBarFormatter

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ZoneOffsetInfo.h"
 #include "Platform/TimeZone.h"
+#include "ZoneOffsetInfo.h"
 
 #include <QDateTime>
 

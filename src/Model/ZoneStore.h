@@ -3,13 +3,12 @@
 #include "AppAppearance.h"
 #include "MenuBarFormat.h"
 #include "MenuBarSeparator.h"
-#include "SavedZone.h"
 #include "Platform/Defaults.h"
+#include "SavedZone.h"
 
 #include <QObject>
 #include <QSet>
 #include <QUuid>
-
 #include <optional>
 
 // The saved cities and the display and access settings, persisted in the defaults domain at once.
@@ -40,7 +39,8 @@ public:
     AppAppearance appearance() const { return m_storedAppearance; }
     void setAppearance(AppAppearance appearance);
 
-    void addZone(const QString& identifier, const std::optional<QString>& customLabel, bool isPinned);
+    void addZone(const QString& identifier, const std::optional<QString>& customLabel,
+                 bool isPinned);
     void rename(const QUuid& id, const std::optional<QString>& customLabel);
     void removeZone(const QUuid& id);
     void setPinned(const QUuid& id, bool pinned);
@@ -62,5 +62,29 @@ signals:
     void appearanceChanged();
 
 private:
-    // (private members are the implementer's)
+    void loadSettings();
+    void load();
+    void seedIfNeeded();
+    void persistFormat();
+    void persistZones();
+    void setStoredZones(const SavedZoneList& zones);
+    void setNeedsStorageRecovery(bool needs);
+    void setRecoveryMessage(const std::optional<QString>& message);
+    // Runs a list operation under the shared rules: refused during recovery, and the result
+    // assigned and written whenever `change` accepts (returns true).
+    template <typename Change> void changeZones(Change&& change);
+    // The first city with `id`, or -1.
+    qsizetype indexOf(const QUuid& id) const;
+
+    Defaults& m_defaults;
+    bool m_needsStorageRecovery = false;
+    std::optional<QString> m_recoveryMessage;
+    std::optional<PlistValue> m_unreadableStoredValue;
+    SavedZoneList m_storedZones;
+    MenuBarFormat m_format = MenuBarFormat::labelTime24;
+    AppAppearance m_storedAppearance = AppAppearance::system;
+    MenuBarSeparator m_separator = MenuBarSeparator::vertical;
+    QString m_customSeparator;
+    bool m_showsLocalMenuBarIndicator = true;
+    bool m_agentAccessEnabled = true;
 };

@@ -3,7 +3,6 @@
 #include "PlistValue.h"
 
 #include <QString>
-
 #include <optional>
 
 // A user-defaults domain: named property-list values. The model depends on this interface only;

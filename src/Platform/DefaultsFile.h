@@ -3,7 +3,7 @@
 #include "Defaults.h"
 
 #include <QString>
-
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // The app's defaults domain as one binary property-list file. Reads reload the file when another
@@ -26,6 +26,9 @@ public:
 private:
     void reloadIfChanged();
     void write();
+    // True when the file's identity differs from the one last read or written; records it.
+    bool identityChanged(const struct stat& status);
+    void forgetIdentity();
 
     QString m_path;
     PlistValue::Dictionary m_domain;

@@ -2,8 +2,8 @@
 
 #include "LoginItem.h"
 
-// Launch at login through an XDG autostart entry, $XDG_CONFIG_HOME/autostart/dev.tessom.quorvel.desktop,
-// that runs `executable`.
+// Launch at login through an XDG autostart entry,
+// $XDG_CONFIG_HOME/autostart/dev.tessom.quorvel.desktop, that runs `executable`.
 class LoginItemAutostart final : public LoginItem {
 public:
     LoginItemAutostart(QString entryPath, QString executable);

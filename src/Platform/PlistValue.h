@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -27,7 +26,9 @@ public:
     static PlistValue real(double value) { return PlistValue(Storage(value)); }
     static PlistValue date(QDateTime value) { return PlistValue(Storage(std::move(value))); }
     static PlistValue array(Array items) { return PlistValue(Storage(std::move(items))); }
-    static PlistValue dictionary(Dictionary entries) { return PlistValue(Storage(std::move(entries))); }
+    static PlistValue dictionary(Dictionary entries) {
+        return PlistValue(Storage(std::move(entries)));
+    }
 
     Type type() const { return static_cast<Type>(m_value.index()); }
     bool isData() const { return type() == Type::data; }
@@ -52,8 +53,8 @@ public:
     static std::optional<PlistValue> fromBytes(const QByteArray& bytes);
 
 private:
-    using Storage = std::variant<QByteArray, QString, bool, std::int64_t, double, QDateTime, Array,
-                                 Dictionary>;
+    using Storage =
+        std::variant<QByteArray, QString, bool, std::int64_t, double, QDateTime, Array, Dictionary>;
     explicit PlistValue(Storage value) : m_value(std::move(value)) {}
     Storage m_value;
 };

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QFileSystemWatcher;
+class QSocketNotifier;
 
 // The three system events the clock follows, delivered on the GUI thread: the system time zone
 // changed (/etc/localtime, /etc/timezone), the clock was set (timerfd cancel-on-set), and the
@@ -9,10 +15,30 @@ class SystemEvents : public QObject {
     Q_OBJECT
 public:
     explicit SystemEvents(QObject* parent = nullptr);
+    // Watches `configFolder` instead of /etc and listens for logind on `bus`.
+    SystemEvents(const QString& configFolder, const QDBusConnection& bus,
+                 QObject* parent = nullptr);
     ~SystemEvents() override;
 
 signals:
     void timeZoneChanged();
     void clockChanged();
     void didWake();
+
+private slots:
+    void handlePrepareForSleep(bool start);
+
+private:
+    void watchZoneFiles();
+    void zoneFilesTouched();
+    void checkZone();
+    void armClockTimer();
+    void readClockTimer();
+
+    QString m_configFolder;
+    QString m_zoneFingerprint;
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer m_zoneSettle;
+    int m_clockFd = -1;
+    QSocketNotifier* m_clockNotifier = nullptr;
 };

@@ -5,19 +5,18 @@
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
-
 #include <optional>
 
 // Gregorian calendar fields of an instant in one zone.
 struct CalendarFields {
     int year = 0;
-    int month = 0;       // 1...12
-    int day = 0;         // 1...31
-    int hour = 0;        // 0...23
-    int minute = 0;      // 0...59
-    int second = 0;      // 0...59
-    int nanosecond = 0;  // 0...999'999'999
-    int weekday = 0;     // 1 = Sunday ... 7 = Saturday
+    int month = 0;      // 1...12
+    int day = 0;        // 1...31
+    int hour = 0;       // 0...23
+    int minute = 0;     // 0...59
+    int second = 0;     // 0...59
+    int nanosecond = 0; // 0...999'999'999
+    int weekday = 0;    // 1 = Sunday ... 7 = Saturday
 };
 
 // A time zone of the system's tz database. A name is a zone when the database has a TZif file for
@@ -28,6 +27,8 @@ public:
     static std::optional<TimeZone> named(const QString& identifier);
     // The system's zone now ($TZ, else /etc/localtime), re-read on every call.
     static TimeZone current();
+    // The same, read from another folder than /etc (localtime, timezone).
+    static TimeZone current(const QString& systemConfigFolder);
     // The zone and link names of the database, sorted.
     static const QStringList& knownIdentifiers();
 
@@ -47,4 +48,5 @@ private:
     QString m_identifier;
     QTimeZone m_zone;
     QString m_dataPath;
+    QByteArray m_data;
 };

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "CityEntry.h"
+#include "ZoneSearchResult.h"
+
+#include <QGeoPositionInfoSource>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The one-time lookup of the city this computer is in: one coarse position fix, resolved offline
+// to the nearest catalogue city. Publishes the city as a search row, or one of six messages.
+class CurrentCityLocation : public QObject {
+    Q_OBJECT
+public:
+    // Makes the position source on the first find(); it may return null (no source here).
+    using SourceFactory = std::function<QGeoPositionInfoSource*(QObject* parent)>;
+    // Runs an action once after a delay unless the returned handle is released first.
+    using Schedule =
+        std::function<std::shared_ptr<void>(std::chrono::milliseconds, std::function<void()>)>;
+
+    static constexpr std::chrono::milliseconds timeoutDelay{35'000};
+    static const QString accessOffMessage;
+    static const QString unavailableMessage;
+    static const QString notFoundMessage;
+    static const QString cityNotFoundMessage;
+    static const QString noTimeZoneMessage;
+
+    explicit CurrentCityLocation(QObject* parent = nullptr);
+    CurrentCityLocation(SourceFactory sources, Schedule schedule, const QList<CityEntry>* cities,
+                        QObject* parent = nullptr);
+    ~CurrentCityLocation() override;
+
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<ZoneSearchResult>& result() const { return m_result; }
+    const std::optional<QString>& message() const { return m_message; }
+
+    void find();
+    void cancel();
+
+signals:
+    void isLoadingChanged();
+    void resultChanged();
+    void messageChanged();
+
+private:
+    void requestFix();
+    void positionUpdated(const QGeoPositionInfo& info);
+    void failed(QGeoPositionInfoSource::Error error);
+    void resolve(const QGeoCoordinate& coordinate);
+    void finish(const QString& city, const QString& identifier);
+    void fail(const QString& message);
+    void setLoading(bool loading);
+    void setResult(std::optional<ZoneSearchResult> result);
+    void setMessage(std::optional<QString> message);
+
+    SourceFactory m_sources;
+    Schedule m_schedule;
+    const QList<CityEntry>* m_cities;
+    QPointer<QGeoPositionInfoSource> m_source;
+    std::shared_ptr<void> m_timeout;
+    bool m_isLoading = false;
+    bool m_requestedFix = false;
+    std::optional<ZoneSearchResult> m_result;
+    std::optional<QString> m_message;
+};

@@ -1,0 +1,236 @@
+#include "PlistValue.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <plist/plist.h>
+
+namespace {
+
+// Property-list dates count from 2001-01-01 00:00:00 UTC.
+const QDateTime& referenceDate() {
+    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    return reference;
+}
+
+struct PlistFree {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistNode = std::unique_ptr<void, PlistFree>;
+
+plist_t toNode(const PlistValue& value);
+
+plist_t arrayNode(const PlistValue::Array& items) {
+    plist_t node = plist_new_array();
+    for (const PlistValue& item : items)
+        plist_array_append_item(node, toNode(item));
+    return node;
+}
+
+plist_t dictionaryNode(const PlistValue::Dictionary& entries) {
+    plist_t node = plist_new_dict();
+    for (const auto& [key, item] : entries)
+        plist_dict_set_item(node, key.toUtf8().constData(), toNode(item));
+    return node;
+}
+
+plist_t dateNode(const QDateTime& date) {
+    const qint64 msecs = referenceDate().msecsTo(date);
+    const qint64 seconds = msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000;
+    const qint64 usecs = (msecs - seconds * 1000) * 1000;
+    return plist_new_date(static_cast<int32_t>(seconds), static_cast<int32_t>(usecs));
+}
+
+plist_t toNode(const PlistValue& value) {
+    switch (value.type()) {
+    case PlistValue::Type::data: {
+        const QByteArray bytes = value.toData();
+        return plist_new_data(bytes.constData(), static_cast<uint64_t>(bytes.size()));
+    }
+    case PlistValue::Type::string:
+        return plist_new_string(value.toString().toUtf8().constData());
+    case PlistValue::Type::boolean:
+        return plist_new_bool(value.toBoolean() ? 1 : 0);
+    case PlistValue::Type::integer:
+        // This libplist has one integer node, unsigned; the binary writer keeps the bit pattern.
+        return plist_new_uint(static_cast<uint64_t>(value.toInteger()));
+    case PlistValue::Type::real:
+        return plist_new_real(value.toReal());
+    case PlistValue::Type::date:
+        return dateNode(value.toDate());
+    case PlistValue::Type::array:
+        return arrayNode(value.toArray());
+    case PlistValue::Type::dictionary:
+        return dictionaryNode(value.toDictionary());
+    }
+    return plist_new_dict();
+}
+
+std::optional<PlistValue> fromNode(plist_t node);
+
+std::optional<PlistValue> arrayFrom(plist_t node) {
+    PlistValue::Array items;
+    const uint32_t count = plist_array_get_size(node);
+    items.reserve(count);
+    for (uint32_t index = 0; index < count; ++index) {
+        std::optional<PlistValue> item = fromNode(plist_array_get_item(node, index));
+        if (!item)
+            return std::nullopt;
+        items.push_back(std::move(*item));
+    }
+    return PlistValue::array(std::move(items));
+}
+
+std::optional<PlistValue> dictionaryFrom(plist_t node) {
+    PlistValue::Dictionary entries;
+    plist_dict_iter iterator = nullptr;
+    plist_dict_new_iter(node, &iterator);
+    for (;;) {
+        char* key = nullptr;
+        plist_t item = nullptr;
+        plist_dict_next_item(node, iterator, &key, &item);
+        if (!item) {
+            free(key);
+            break;
+        }
+        std::optional<PlistValue> value = fromNode(item);
+        const QString name = QString::fromUtf8(key);
+        free(key);
+        if (!value) {
+            free(iterator);
+            return std::nullopt;
+        }
+        entries.insert_or_assign(name, std::move(*value));
+    }
+    free(iterator);
+    return PlistValue::dictionary(std::move(entries));
+}
+
+QString stringFrom(plist_t node) {
+    char* text = nullptr;
+    plist_get_string_val(node, &text);
+    QString result = QString::fromUtf8(text);
+    free(text);
+    return result;
+}
+
+QByteArray dataFrom(plist_t node) {
+    char* bytes = nullptr;
+    uint64_t length = 0;
+    plist_get_data_val(node, &bytes, &length);
+    QByteArray result(bytes, static_cast<qsizetype>(length));
+    free(bytes);
+    return result;
+}
+
+QDateTime dateFrom(plist_t node) {
+    int32_t seconds = 0;
+    int32_t usecs = 0;
+    plist_get_date_val(node, &seconds, &usecs);
+    // The library hands back whole seconds truncated toward zero and the fraction without its
+    // sign, so before the reference date the fraction counts backwards; it also keeps dates as a
+    // double, so round to the millisecond that QDateTime holds.
+    const double fraction = seconds < 0 ? -double(usecs) : double(usecs);
+    const double msecs = (double(seconds) * 1'000'000 + fraction) / 1000.0;
+    return referenceDate().addMSecs(std::llround(msecs));
+}
+
+std::optional<PlistValue> fromNode(plist_t node) {
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t value = 0;
+        plist_get_bool_val(node, &value);
+        return PlistValue::boolean(value != 0);
+    }
+    case PLIST_UINT: {
+        uint64_t value = 0;
+        plist_get_uint_val(node, &value);
+        return PlistValue::integer(static_cast<std::int64_t>(value));
+    }
+    case PLIST_REAL: {
+        double value = 0;
+        plist_get_real_val(node, &value);
+        return PlistValue::real(value);
+    }
+    case PLIST_STRING:
+        return PlistValue::string(stringFrom(node));
+    case PLIST_ARRAY:
+        return arrayFrom(node);
+    case PLIST_DICT:
+        return dictionaryFrom(node);
+    case PLIST_DATE:
+        return PlistValue::date(dateFrom(node));
+    case PLIST_DATA:
+        return PlistValue::data(dataFrom(node));
+    default:
+        return std::nullopt;
+    }
+}
+
+template <typename T> const T& emptyValue() {
+    static const T empty{};
+    return empty;
+}
+
+} // namespace
+
+QByteArray PlistValue::toData() const {
+    const auto* value = std::get_if<QByteArray>(&m_value);
+    return value ? *value : QByteArray();
+}
+
+QString PlistValue::toString() const {
+    const auto* value = std::get_if<QString>(&m_value);
+    return value ? *value : QString();
+}
+
+bool PlistValue::toBoolean() const {
+    const auto* value = std::get_if<bool>(&m_value);
+    return value && *value;
+}
+
+std::int64_t PlistValue::toInteger() const {
+    const auto* value = std::get_if<std::int64_t>(&m_value);
+    return value ? *value : 0;
+}
+
+double PlistValue::toReal() const {
+    const auto* value = std::get_if<double>(&m_value);
+    return value ? *value : 0.0;
+}
+
+QDateTime PlistValue::toDate() const {
+    const auto* value = std::get_if<QDateTime>(&m_value);
+    return value ? *value : QDateTime();
+}
+
+const PlistValue::Array& PlistValue::toArray() const {
+    const auto* value = std::get_if<Array>(&m_value);
+    return value ? *value : emptyValue<Array>();
+}
+
+const PlistValue::Dictionary& PlistValue::toDictionary() const {
+    const auto* value = std::get_if<Dictionary>(&m_value);
+    return value ? *value : emptyValue<Dictionary>();
+}
+
+QByteArray PlistValue::toBinary() const {
+    PlistNode node(toNode(*this));
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(node.get(), &bytes, &length);
+    QByteArray result(bytes, static_cast<qsizetype>(length));
+    plist_to_bin_free(bytes);
+    return result;
+}
+
+std::optional<PlistValue> PlistValue::fromBytes(const QByteArray& bytes) {
+    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    plist_t root = nullptr;
+    plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
+    if (!root)
+        return std::nullopt;
+    PlistNode node(root);
+    return fromNode(root);
+}

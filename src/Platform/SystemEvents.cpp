@@ -1,0 +1,103 @@
+#include "SystemEvents.h"
+
+#include "TimeZoneDatabase.h"
+
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <ctime>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+namespace {
+
+// Tools replace the zone files with several renames in a row; one event covers the burst.
+constexpr int zoneSettleMsecs = 100;
+// The clock timer never expires; it exists only to be cancelled when the clock is set.
+constexpr time_t farFuture = 253402300799; // 9999-12-31 23:59:59 UTC
+
+} // namespace
+
+SystemEvents::SystemEvents(QObject* parent)
+    : SystemEvents(QStringLiteral("/etc"), QDBusConnection::systemBus(), parent) {}
+
+SystemEvents::SystemEvents(const QString& configFolder, const QDBusConnection& bus, QObject* parent)
+    : QObject(parent), m_configFolder(configFolder),
+      m_zoneFingerprint(TimeZoneDatabase::systemZoneFingerprint(configFolder)),
+      m_watcher(new QFileSystemWatcher(this)) {
+    m_zoneSettle.setSingleShot(true);
+    m_zoneSettle.setInterval(zoneSettleMsecs);
+    connect(&m_zoneSettle, &QTimer::timeout, this, &SystemEvents::checkZone);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this,
+            &SystemEvents::zoneFilesTouched);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &SystemEvents::zoneFilesTouched);
+    watchZoneFiles();
+
+    m_clockFd = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_clockFd >= 0) {
+        armClockTimer();
+        m_clockNotifier = new QSocketNotifier(m_clockFd, QSocketNotifier::Read, this);
+        connect(m_clockNotifier, &QSocketNotifier::activated, this, &SystemEvents::readClockTimer);
+    }
+
+    if (bus.isConnected())
+        QDBusConnection(bus).connect(
+            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),
+            this, SLOT(handlePrepareForSleep(bool)));
+}
+
+SystemEvents::~SystemEvents() {
+    delete m_clockNotifier;
+    if (m_clockFd >= 0)
+        ::close(m_clockFd);
+}
+
+void SystemEvents::watchZoneFiles() {
+    // Both files are usually replaced by a rename, which only the folder's watch sees; a file
+    // watch catches edits in place and is renewed after every change.
+    QStringList paths{m_configFolder};
+    for (const QString& name : {QStringLiteral("localtime"), QStringLiteral("timezone")}) {
+        const QString path = m_configFolder + QLatin1Char('/') + name;
+        if (QFileInfo::exists(path))
+            paths << path;
+    }
+    for (const QString& path : paths)
+        if (!m_watcher->files().contains(path) && !m_watcher->directories().contains(path))
+            m_watcher->addPath(path);
+}
+
+void SystemEvents::zoneFilesTouched() {
+    m_zoneSettle.start();
+}
+
+void SystemEvents::checkZone() {
+    watchZoneFiles();
+    const QString fingerprint = TimeZoneDatabase::systemZoneFingerprint(m_configFolder);
+    if (fingerprint == m_zoneFingerprint)
+        return;
+    m_zoneFingerprint = fingerprint;
+    emit timeZoneChanged();
+}
+
+void SystemEvents::armClockTimer() {
+    itimerspec never{};
+    never.it_value.tv_sec = farFuture;
+    ::timerfd_settime(m_clockFd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &never, nullptr);
+}
+
+void SystemEvents::readClockTimer() {
+    uint64_t expirations = 0;
+    const ssize_t got = ::read(m_clockFd, &expirations, sizeof expirations);
+    if (got < 0 && errno == EAGAIN)
+        return;
+    // ECANCELED: the clock jumped; an expiry: the clock was set past the far-future mark.
+    armClockTimer();
+    emit clockChanged();
+}
+
+void SystemEvents::handlePrepareForSleep(bool start) {
+    if (!start)
+        emit didWake();
+}

@@ -1,0 +1,170 @@
+#include "Model/CurrentCityLocation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A position source the test drives by hand.
+class ScriptedSource : public QGeoPositionInfoSource {
+public:
+    explicit ScriptedSource(QObject* parent) : QGeoPositionInfoSource(parent) {}
+    QGeoPositionInfo lastKnownPosition(bool) const override { return {}; }
+    PositioningMethods supportedPositioningMethods() const override {
+        return AllPositioningMethods;
+    }
+    int minimumUpdateInterval() const override { return 0; }
+    Error error() const override { return NoError; }
+    void startUpdates() override {}
+    void stopUpdates() override { ++stops; }
+    void requestUpdate(int) override { ++requests; }
+
+    void deliver(double latitude, double longitude, qint64 ageMs = 0, double accuracy = 1000) {
+        QGeoPositionInfo info(QGeoCoordinate(latitude, longitude),
+                              QDateTime::currentDateTimeUtc().addMSecs(-ageMs));
+        info.setAttribute(QGeoPositionInfo::HorizontalAccuracy, accuracy);
+        emit positionUpdated(info);
+    }
+    void refuse(Error error) { emit errorOccurred(error); }
+
+    int requests = 0;
+    int stops = 0;
+};
+
+// Pending delayed actions; the test decides when time has passed.
+struct ManualClock {
+    std::vector<std::weak_ptr<std::function<void()>>> pending;
+    CurrentCityLocation::Schedule schedule() {
+        return [this](std::chrono::milliseconds, std::function<void()> action) {
+            auto handle = std::make_shared<std::function<void()>>(std::move(action));
+            pending.push_back(handle);
+            return std::shared_ptr<void>(handle);
+        };
+    }
+    void elapse() {
+        for (auto& weak : std::exchange(pending, {}))
+            if (auto action = weak.lock())
+                (*action)();
+    }
+    bool hasPending() const {
+        return std::any_of(pending.begin(), pending.end(), [](auto& w) { return !w.expired(); });
+    }
+};
+
+const QList<CityEntry> cities = {
+    {"Stockholm", "Europe/Stockholm", "Sweden", 59.3293, 18.0686},
+    {"Uppsala", "Europe/Stockholm", "Sweden", 59.8586, 17.6389},
+    {"Atlantis", "Mars/Base", "Nowhere", 0.0, -30.0},
+};
+
+struct Fixture {
+    ScriptedSource* source = nullptr;
+    ManualClock clock;
+    bool noSource = false;
+    CurrentCityLocation location{[this](QObject* parent) -> QGeoPositionInfoSource* {
+                                     if (noSource)
+                                         return nullptr;
+                                     return source = new ScriptedSource(parent);
+                                 },
+                                 clock.schedule(), &cities};
+};
+
+TEST(CurrentCityLocation, FindsTheNearestCity) {
+    Fixture f;
+    f.location.find();
+    EXPECT_TRUE(f.location.isLoading());
+    ASSERT_NE(f.source, nullptr);
+    EXPECT_EQ(f.source->requests, 1);
+    f.source->deliver(59.33, 18.07);
+    EXPECT_FALSE(f.location.isLoading());
+    ASSERT_TRUE(f.location.result());
+    EXPECT_EQ(*f.location.result(),
+              (ZoneSearchResult{"location:Europe/Stockholm", "Stockholm",
+                                QString::fromUtf8("Near you \u00B7 Europe/Stockholm"),
+                                "Europe/Stockholm"}));
+    EXPECT_FALSE(f.location.message());
+    EXPECT_FALSE(f.clock.hasPending()) << "the time-out ends with the lookup";
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<void(Fixture&)> act; // after find(); no value: nothing to do
+    QString message;
+    bool noSource = false;
+};
+
+TEST(CurrentCityLocation, EveryFailureEndsWithItsMessage) {
+    const FailureCase cases[] = {
+        {"no source", {}, CurrentCityLocation::unavailableMessage, true},
+        {"access refused",
+         [](Fixture& f) { f.source->refuse(QGeoPositionInfoSource::AccessError); },
+         CurrentCityLocation::accessOffMessage},
+        {"source closed", [](Fixture& f) { f.source->refuse(QGeoPositionInfoSource::ClosedError); },
+         CurrentCityLocation::notFoundMessage},
+        {"time-out", [](Fixture& f) { f.clock.elapse(); }, CurrentCityLocation::notFoundMessage},
+        {"stale fix, then time-out",
+         [](Fixture& f) {
+             f.source->deliver(59.33, 18.07, 120'000);
+             f.clock.elapse();
+         },
+         CurrentCityLocation::notFoundMessage},
+        {"inaccurate fix, then time-out",
+         [](Fixture& f) {
+             f.source->deliver(59.33, 18.07, 0, -1);
+             f.clock.elapse();
+         },
+         CurrentCityLocation::notFoundMessage},
+        {"no city near", [](Fixture& f) { f.source->deliver(-45.0, 170.0); },
+         CurrentCityLocation::noTimeZoneMessage},
+        {"city in an unknown zone", [](Fixture& f) { f.source->deliver(0.1, -30.1); },
+         CurrentCityLocation::noTimeZoneMessage},
+    };
+    for (const FailureCase& c : cases) {
+        Fixture f;
+        f.noSource = c.noSource;
+        f.location.find();
+        if (c.act) {
+            ASSERT_TRUE(f.location.isLoading()) << c.name;
+            c.act(f);
+        }
+        EXPECT_FALSE(f.location.isLoading()) << c.name;
+        EXPECT_EQ(f.location.message(), std::optional<QString>(c.message)) << c.name;
+        EXPECT_FALSE(f.location.result()) << c.name;
+    }
+}
+
+TEST(CurrentCityLocation, LoadingEndsBeforeTheMessageAppears) {
+    Fixture f;
+    f.location.find();
+    bool loadingWhenMessage = true;
+    QObject::connect(&f.location, &CurrentCityLocation::messageChanged,
+                     [&] { loadingWhenMessage = f.location.isLoading(); });
+    f.source->refuse(QGeoPositionInfoSource::AccessError);
+    EXPECT_FALSE(loadingWhenMessage);
+}
+
+TEST(CurrentCityLocation, CancelDiscardsLateAnswers) {
+    Fixture f;
+    f.location.find();
+    f.location.cancel();
+    EXPECT_FALSE(f.location.isLoading());
+    EXPECT_FALSE(f.clock.hasPending());
+    f.source->deliver(59.33, 18.07);
+    f.source->refuse(QGeoPositionInfoSource::AccessError);
+    EXPECT_FALSE(f.location.result());
+    EXPECT_FALSE(f.location.message());
+}
+
+TEST(CurrentCityLocation, FindWhileLoadingChangesNothingAndRetryClearsTheMessage) {
+    Fixture f;
+    f.location.find();
+    f.location.find();
+    EXPECT_EQ(f.source->requests, 1);
+    f.clock.elapse();
+    ASSERT_TRUE(f.location.message());
+    f.location.find();
+    EXPECT_FALSE(f.location.message());
+    EXPECT_TRUE(f.location.isLoading());
+    EXPECT_EQ(f.source->requests, 2) << "the source is kept between lookups";
+}
+
+} // namespace

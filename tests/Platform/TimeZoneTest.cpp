@@ -1,0 +1,196 @@
+#include "Platform/TimeZone.h"
+
+#include "ScopedEnv.h"
+#include "TemporaryFolder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+QDateTime utc(const char* text) {
+    return QDateTime::fromString(text, Qt::ISODateWithMs);
+}
+
+QByteArray zoneFileBytes(const QString& name) {
+    QFile file("/usr/share/zoneinfo/" + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(TimeZoneNamed, AcceptsExactlyTheDatabaseZones) {
+    const std::vector<std::pair<const char*, bool>> cases{
+        {"Asia/Tokyo", true},
+        {"Asia/Calcutta", true},
+        {"Etc/UTC", true},
+        {"UTC", true},
+        {"GMT", true},
+        {"America/Argentina/Salta", true},
+        {"Mars/Base", false},
+        {"", false},
+        {"../etc/passwd", false},
+        {"UTC+01:00", false},
+        {"/etc/localtime", false},
+        {"Asia", false},
+        {"localtime", false},
+        {"zone.tab", false},
+        {"Asia/../Asia/Tokyo", false},
+        {"asia/tokyo", false},
+    };
+    for (const auto& [name, valid] : cases) {
+        SCOPED_TRACE(name);
+        const std::optional<TimeZone> zone = TimeZone::named(name);
+        EXPECT_EQ(zone.has_value(), valid);
+        if (zone) {
+            EXPECT_EQ(zone->identifier(), name);
+        }
+    }
+}
+
+TEST(TimeZoneNamed, DataIsTheTzifFileAndLinksShareIt) {
+    const TimeZone calcutta = *TimeZone::named("Asia/Calcutta");
+    const TimeZone kolkata = *TimeZone::named("Asia/Kolkata");
+    EXPECT_TRUE(calcutta.data().startsWith("TZif"));
+    EXPECT_EQ(calcutta.data(), kolkata.data());
+    EXPECT_EQ(kolkata.data(), zoneFileBytes("Asia/Kolkata"));
+    EXPECT_NE(kolkata.data(), TimeZone::named("Asia/Tokyo")->data());
+    EXPECT_FALSE(calcutta == kolkata);
+}
+
+struct InstantCase {
+    const char* zone;
+    const char* instant;
+    int offset;
+    const char* abbreviation;
+    CalendarFields fields;
+};
+
+TEST(TimeZoneAtInstant, OffsetAbbreviationAndFields) {
+    const std::vector<InstantCase> cases{
+        {"America/New_York",
+         "2026-03-08T06:59:59.250Z",
+         -18000,
+         "EST",
+         {2026, 3, 8, 1, 59, 59, 250'000'000, 1}},
+        {"America/New_York", "2026-03-08T07:00:00Z", -14400, "EDT", {2026, 3, 8, 3, 0, 0, 0, 1}},
+        {"Europe/Berlin", "2026-10-25T00:59:59Z", 7200, "CEST", {2026, 10, 25, 2, 59, 59, 0, 1}},
+        {"Europe/Berlin", "2026-10-25T01:00:00Z", 3600, "CET", {2026, 10, 25, 2, 0, 0, 0, 1}},
+        {"Asia/Kolkata", "2026-12-16T12:00:00Z", 19800, "IST", {2026, 12, 16, 17, 30, 0, 0, 4}},
+        {"Asia/Tokyo", "2026-12-31T15:00:00Z", 32400, "JST", {2027, 1, 1, 0, 0, 0, 0, 6}},
+        {"Pacific/Kiritimati", "2024-02-28T10:00:00Z", 50400, "+14", {2024, 2, 29, 0, 0, 0, 0, 5}},
+        {"Etc/UTC",
+         "1969-12-31T23:59:59.500Z",
+         0,
+         "UTC",
+         {1969, 12, 31, 23, 59, 59, 500'000'000, 4}},
+        {"America/Los_Angeles",
+         "2000-03-01T07:59:59Z",
+         -28800,
+         "PST",
+         {2000, 2, 29, 23, 59, 59, 0, 3}},
+    };
+    for (const InstantCase& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " at " + c.instant);
+        const TimeZone zone = *TimeZone::named(c.zone);
+        const QDateTime instant = utc(c.instant);
+        ASSERT_TRUE(instant.isValid());
+        EXPECT_EQ(zone.secondsFromGMT(instant), c.offset);
+        EXPECT_EQ(zone.abbreviation(instant), c.abbreviation);
+        const CalendarFields f = zone.fields(instant);
+        const CalendarFields& e = c.fields;
+        EXPECT_EQ(
+            std::tie(f.year, f.month, f.day, f.hour, f.minute, f.second, f.nanosecond, f.weekday),
+            std::tie(e.year, e.month, e.day, e.hour, e.minute, e.second, e.nanosecond, e.weekday));
+    }
+}
+
+TEST(TimeZoneKnownIdentifiers, SortedZonesAndLinksOfTheDatabase) {
+    const QStringList& names = TimeZone::knownIdentifiers();
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    for (const char* name : {"Asia/Tokyo", "Asia/Calcutta", "Europe/Paris", "UTC", "Etc/UTC"})
+        EXPECT_TRUE(names.contains(name)) << name;
+    for (const char* name :
+         {"UTC+01:00", "localtime", "posixrules", "zone.tab", "posix/Asia/Tokyo"})
+        EXPECT_FALSE(names.contains(name)) << name;
+    for (const QString& name : names)
+        EXPECT_TRUE(TimeZone::named(name)) << name.toStdString();
+}
+
+TEST(TimeZoneKnownIdentifiers, WithoutAnIndexTheTzifFilesAreListed) {
+    TemporaryFolder database;
+    ASSERT_EQ(::mkdir(database.file("Asia").c_str(), 0755), 0);
+    QFile::copy("/usr/share/zoneinfo/Asia/Tokyo",
+                QString::fromStdString(database.file("Asia/Tokyo")));
+    QFile::copy("/usr/share/zoneinfo/Etc/UTC", QString::fromStdString(database.file("UTC")));
+    QFile notes(QString::fromStdString(database.file("README")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a zone");
+    notes.close();
+    ScopedEnv tzdir("TZDIR", database.path());
+    EXPECT_EQ(TimeZone::knownIdentifiers(), QStringList({"Asia/Tokyo", "UTC"}));
+    EXPECT_FALSE(TimeZone::named("README"));
+    EXPECT_FALSE(TimeZone::named("Europe/Paris"));
+}
+
+class SystemZone : public ::testing::Test {
+protected:
+    QString config() const { return QString::fromStdString(m_config.path()); }
+    void linkLocaltime(const std::string& target) {
+        ::unlink(m_config.file("localtime").c_str());
+        ASSERT_EQ(::symlink(target.c_str(), m_config.file("localtime").c_str()), 0);
+    }
+    void writeTimezoneFile(const QByteArray& text) {
+        QFile file(QString::fromStdString(m_config.file("timezone")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+
+    TemporaryFolder m_config;
+    ScopedEnv m_noTz{"TZ", std::nullopt};
+};
+
+TEST_F(SystemZone, TzNamesTheZone) {
+    linkLocaltime("/usr/share/zoneinfo/Europe/Paris");
+    const std::vector<std::pair<const char*, const char*>> cases{
+        {":Asia/Tokyo", "Asia/Tokyo"},
+        {"Asia/Calcutta", "Asia/Calcutta"},
+        {"/usr/share/zoneinfo/America/New_York", "America/New_York"},
+        {":/usr/share/zoneinfo/Asia/Kolkata", "Asia/Kolkata"},
+        {"", "UTC"},
+        {"Mars/Base", "Europe/Paris"},
+    };
+    for (const auto& [tz, expected] : cases) {
+        SCOPED_TRACE(tz);
+        ScopedEnv environment("TZ", tz);
+        const TimeZone zone = TimeZone::current(config());
+        EXPECT_EQ(zone.identifier(), expected);
+        EXPECT_EQ(zone.data(), zoneFileBytes(expected));
+    }
+}
+
+TEST_F(SystemZone, LocaltimeLinkThenTimezoneFileThenUtc) {
+    EXPECT_EQ(TimeZone::current(config()).identifier(), "UTC");
+
+    writeTimezoneFile("Asia/Tokyo\n");
+    QFile::copy("/usr/share/zoneinfo/Asia/Tokyo",
+                QString::fromStdString(m_config.file("localtime")));
+    TimeZone zone = TimeZone::current(config());
+    EXPECT_EQ(zone.identifier(), "Asia/Tokyo");
+    EXPECT_EQ(zone.data(), zoneFileBytes("Asia/Tokyo"));
+
+    linkLocaltime("../../usr/share/zoneinfo/Europe/Paris");
+    zone = TimeZone::current(config());
+    EXPECT_EQ(zone.identifier(), "Europe/Paris");
+    EXPECT_EQ(zone.secondsFromGMT(utc("2026-07-01T00:00:00Z")), 7200);
+    EXPECT_EQ(zone.data(), zoneFileBytes("Europe/Paris"));
+
+    linkLocaltime("/usr/share/zoneinfo/Asia/Calcutta");
+    EXPECT_EQ(TimeZone::current(config()).identifier(), "Asia/Calcutta");
+}
+
+TEST_F(SystemZone, UnknownTimezoneFileNameFallsBackToUtc) {
+    writeTimezoneFile("../../etc/passwd\n");
+    EXPECT_EQ(TimeZone::current(config()).identifier(), "UTC");
+}
+
+} // namespace
