@@ -4,11 +4,15 @@
 
 #include <QObject>
 #include <QString>
-
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+struct AgentRequest;
+class ChannelDirectory;
+class ChannelWatch;
+class CommandInterpreter;
 class ZoneStore;
 class AppUpdater;
 
@@ -51,5 +55,15 @@ private:
     QString m_settingsTab = QStringLiteral("Cities");
     std::string m_token;
     std::optional<std::string> m_directory;
-    // (further private members are the implementer's)
+
+    void setError(std::optional<QString> error);
+    std::optional<QString> prepareChannel(const ChannelDirectory& channel) const;
+    void receiveRequests();
+    void serveRequest(const ChannelDirectory& channel, const std::string& name,
+                      const std::string& token);
+    AgentResponse answer(const AgentRequest& request, const std::string& token);
+
+    ZoneStore& m_store;
+    std::unique_ptr<CommandInterpreter> m_interpreter;
+    ChannelWatch* m_watch = nullptr;
 };

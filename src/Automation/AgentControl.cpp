@@ -1,0 +1,157 @@
+#include "AgentControl.h"
+
+#include "AgentShared/AgentChannel.h"
+#include "AgentShared/AgentCommand.h"
+#include "AgentShared/AgentConnection.h"
+#include "AgentShared/AgentEndpoint.h"
+#include "AgentShared/AgentUUID.h"
+#include "ChannelDirectory.h"
+#include "ChannelRequestFile.h"
+#include "ChannelWatch.h"
+#include "CommandInterpreter.h"
+#include "Model/ZoneStore.h"
+#include "UpdateKit/MainBundle.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <unistd.h>
+
+namespace {
+
+std::string resolvedAppPath() {
+    const QString bundle = UpdateKit::MainBundle::path();
+    const QString resolved = QFileInfo(bundle).canonicalFilePath();
+    return (resolved.isEmpty() ? bundle : resolved).toStdString();
+}
+
+bool isRequestName(std::string_view name) {
+    return ChannelDirectory::extension(name) == AgentChannel::requestExtension &&
+           AgentUUID::parse(ChannelDirectory::baseName(name)).has_value();
+}
+
+} // namespace
+
+AgentControl::AgentControl(ZoneStore& store, AppUpdater& updates, QObject* parent)
+    : AgentControl(store, updates, AgentEndpoint::directory(), parent) {}
+
+AgentControl::AgentControl(ZoneStore& store, AppUpdater& updates,
+                           std::optional<std::string> directory, QObject* parent)
+    : QObject(parent), m_token(AgentConnection::makeToken()), m_directory(std::move(directory)),
+      m_store(store), m_interpreter(std::make_unique<CommandInterpreter>(store, updates, *this)) {
+    connect(&store, &ZoneStore::agentAccessEnabledChanged, this, &AgentControl::enabledChanged);
+}
+
+AgentControl::~AgentControl() = default;
+
+void AgentControl::start() {
+    if (m_watch)
+        return;
+    if (!m_directory) {
+        setError(QStringLiteral(
+            "Local agent sharing is unavailable. Use a correctly signed Quorvel build."));
+        return;
+    }
+    const ChannelDirectory channel(*m_directory);
+    auto watch = std::make_unique<ChannelWatch>(this);
+    auto failure = prepareChannel(channel);
+    if (!failure)
+        failure = watch->start(channel.path());
+    if (failure) {
+        setError(QStringLiteral("Local agent connection unavailable: ") + *failure);
+        return;
+    }
+    m_watch = watch.release();
+    connect(m_watch, &ChannelWatch::changed, this, &AgentControl::receiveRequests);
+    setError(std::nullopt);
+    // A client that read the new record before the watch began would otherwise wait for the
+    // next change of the directory.
+    receiveRequests();
+}
+
+std::optional<QString> AgentControl::prepareChannel(const ChannelDirectory& channel) const {
+    if (auto failure = channel.prepare())
+        return failure;
+    ChannelDirectory::Failure failure;
+    const auto names = channel.list(&failure);
+    if (!names)
+        return failure;
+    for (const auto& name : *names) {
+        const auto extension = ChannelDirectory::extension(name);
+        if (extension == AgentChannel::requestExtension ||
+            extension == AgentChannel::responseExtension)
+            channel.remove(name);
+    }
+    const AgentConnection connection{1, std::int32_t(::getpid()), resolvedAppPath(), m_token};
+    const std::string record = connection.encode();
+    if (record.empty())
+        return QStringLiteral("The connection record could not be encoded.");
+    return channel.writeFile(AgentChannel::connectionFileName, record);
+}
+
+void AgentControl::receiveRequests() {
+    if (!m_directory)
+        return;
+    const ChannelDirectory channel(*m_directory);
+    const auto names = channel.list();
+    if (!names)
+        return;
+    const std::string token = m_token;
+    for (const auto& name : *names) {
+        if (isRequestName(name))
+            serveRequest(channel, name, token);
+    }
+}
+
+void AgentControl::serveRequest(const ChannelDirectory& channel, const std::string& name,
+                                const std::string& token) {
+    const auto request = ChannelRequestFile::read(channel.filePath(name));
+    if (request) {
+        const std::string response = answer(*request, token).encode();
+        if (!response.empty()) {
+            const std::string responseName = std::string(ChannelDirectory::baseName(name)) + "." +
+                                             std::string(AgentChannel::responseExtension);
+            channel.writeFile(responseName, response);
+        }
+    }
+    channel.remove(name);
+}
+
+AgentResponse AgentControl::answer(const AgentRequest& request, const std::string& token) {
+    if (request.token != token)
+        return AgentCommand::failure("Connection expired. Reconnect to the running app.");
+    if (!m_store.agentAccessEnabled())
+        return AgentCommand::failure(
+            "Local agent access is disabled. Enable it in Settings > General.");
+    return execute(request.arguments);
+}
+
+AgentResponse AgentControl::execute(const std::vector<std::string>& arguments) {
+    return m_interpreter->execute(arguments);
+}
+
+void AgentControl::setError(std::optional<QString> error) {
+    if (error == m_error)
+        return;
+    m_error = std::move(error);
+    emit errorChanged();
+}
+
+void AgentControl::setSettingsTab(const QString& tab) {
+    if (tab == m_settingsTab)
+        return;
+    m_settingsTab = tab;
+    emit settingsTabChanged();
+}
+
+bool AgentControl::enabled() const {
+    return m_store.agentAccessEnabled();
+}
+
+void AgentControl::setEnabled(bool enabled) {
+    m_store.setAgentAccessEnabled(enabled);
+}
+
+QString AgentControl::handoffDirectory() const {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Quorvel/AgentControl/Conversations");
+}

@@ -1,0 +1,54 @@
+#include "AppCommands.h"
+
+#include "AgentControl.h"
+#include "AppNotifications.h"
+#include "CommandAnswer.h"
+#include "Model/ZoneStore.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <array>
+
+namespace {
+constexpr std::array<const char*, 3> settingsTabs = {"Cities", "Menu bar", "General"};
+constexpr int quitDelayMs = 300;
+} // namespace
+
+AppCommands::AppCommands(ZoneStore& store, AgentControl& control, QString version)
+    : m_store(store), m_control(control), m_version(std::move(version)) {}
+
+bool AppCommands::isSettingsTab(const std::string& word) {
+    for (const char* tab : settingsTabs) {
+        if (word == tab)
+            return true;
+    }
+    return false;
+}
+
+AgentResponse AppCommands::status() const {
+    return CommandAnswer::success({
+        {"agentAccess", m_store.agentAccessEnabled()},
+        {"app", "Quorvel"},
+        {"storageRecoveryRequired", m_store.needsStorageRecovery()},
+        {"version", m_version.toStdString()},
+    });
+}
+
+AgentResponse AppCommands::quit() {
+    // The controller writes this answer before control returns to the event loop, so the
+    // response file exists by the time the timer ends the app.
+    QTimer::singleShot(quitDelayMs, &m_control, [control = &m_control] {
+        emit control->quitRequested();
+        QCoreApplication::quit();
+    });
+    return CommandAnswer::success({{"accepted", true}, {"action", "quit"}});
+}
+
+AgentResponse AppCommands::openSettings(const std::optional<std::string>& tab) {
+    m_control.setSettingsTab(QString::fromStdString(tab.value_or(settingsTabs.front())));
+    AppNotifications::shared().postShowSettings();
+    nlohmann::json result = {{"opened", "settings"}};
+    if (tab)
+        result["tab"] = m_control.settingsTab().toStdString();
+    return CommandAnswer::success(result);
+}

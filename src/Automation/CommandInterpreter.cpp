@@ -1,0 +1,76 @@
+#include "CommandInterpreter.h"
+
+#include "AgentShared/AgentChannel.h"
+#include "AgentShared/AgentCommand.h"
+#include "BundleVersion.h"
+#include "Updates/AppUpdater.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+const std::string unknownCommand = "Unknown command. Run --help.";
+
+bool hasValidSize(const Words& arguments) {
+    return !arguments.empty() && arguments.size() <= AgentChannel::maxArguments &&
+           std::ranges::all_of(arguments, [](const std::string& word) {
+               return word.size() <= AgentChannel::maxArgumentBytes;
+           });
+}
+
+// Exactly `count` words, the first ones equal to `leading`.
+bool hasForm(const Words& arguments, std::initializer_list<const char*> leading,
+             std::size_t count) {
+    return arguments.size() == count &&
+           std::equal(
+               leading.begin(), leading.end(), arguments.begin(),
+               [](const char* word, const std::string& argument) { return argument == word; });
+}
+
+bool isExactly(const Words& arguments, std::initializer_list<const char*> words) {
+    return hasForm(arguments, words, words.size());
+}
+
+} // namespace
+
+CommandInterpreter::CommandInterpreter(ZoneStore& store, AppUpdater& updates, AgentControl& control,
+                                       LoginItem& loginItem, const QString& bundlePath)
+    : m_updates(updates), m_app(store, control, BundleVersion::shortVersion(bundlePath)),
+      m_cities(store), m_settings(store, updates, loginItem) {}
+
+AgentResponse CommandInterpreter::execute(const std::vector<std::string>& arguments) {
+    if (!hasValidSize(arguments))
+        return AgentCommand::failure("Invalid command size. Run --help.");
+    if (isExactly(arguments, {"status"}))
+        return m_app.status();
+    if (auto answer = m_updates.executeAgentUpdateCommand(arguments))
+        return *answer;
+    if (auto answer = executeFixedForm(arguments))
+        return *answer;
+    if (arguments.size() <= 2 || arguments[0] != "cities")
+        return AgentCommand::failure(unknownCommand);
+    return m_cities.change(arguments);
+}
+
+std::optional<AgentResponse> CommandInterpreter::executeFixedForm(const Words& arguments) {
+    if (isExactly(arguments, {"cities", "recover", "--confirm"}))
+        return m_cities.recover();
+    if (isExactly(arguments, {"app", "quit"}))
+        return m_app.quit();
+    if (isExactly(arguments, {"cities", "list"}))
+        return m_cities.list();
+    if (hasForm(arguments, {"cities", "search"}, 3))
+        return m_cities.search(arguments[2]);
+    if (isExactly(arguments, {"settings", "get"}))
+        return m_settings.report();
+    if (hasForm(arguments, {"settings", "set"}, 4))
+        return m_settings.set(arguments[2], arguments[3]);
+    if (isExactly(arguments, {"app", "settings"}))
+        return m_app.openSettings(std::nullopt);
+    if (hasForm(arguments, {"app", "settings"}, 3) && AppCommands::isSettingsTab(arguments[2]))
+        return m_app.openSettings(arguments[2]);
+    return std::nullopt;
+}

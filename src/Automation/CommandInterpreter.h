@@ -1,0 +1,38 @@
+#pragma once
+
+#include "AgentShared/AgentResponse.h"
+#include "AppCommands.h"
+#include "CityCommands.h"
+#include "Platform/LoginItem.h"
+#include "SettingsCommands.h"
+#include "UpdateKit/MainBundle.h"
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+class AgentControl;
+class AppUpdater;
+class ZoneStore;
+
+// The app's command language: one argument vector to its answer. Words are compared exactly and
+// case-sensitively; every path answers, and only `app quit` leaves work for later.
+class CommandInterpreter {
+public:
+    // `bundlePath` is the bundle whose Info.plist gives the version `status` reports.
+    CommandInterpreter(ZoneStore& store, AppUpdater& updates, AgentControl& control,
+                       LoginItem& loginItem = LoginItem::shared(),
+                       const QString& bundlePath = UpdateKit::MainBundle::path());
+
+    AgentResponse execute(const std::vector<std::string>& arguments);
+
+private:
+    // The forms matched by their exact words, in order; no value when none matches.
+    std::optional<AgentResponse> executeFixedForm(const std::vector<std::string>& arguments);
+
+    AppUpdater& m_updates;
+    AppCommands m_app;
+    CityCommands m_cities;
+    SettingsCommands m_settings;
+};
