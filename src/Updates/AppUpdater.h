@@ -5,15 +5,14 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
-
-#include <nlohmann/json.hpp>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 class AgentUpdateDriver;
+class Defaults;
 namespace UpdateKit {
 class Updater;
 }
@@ -23,7 +22,10 @@ class Updater;
 class AppUpdater : public QObject {
     Q_OBJECT
 public:
+    // Over the app's own bundle and the standard defaults domain file.
     explicit AppUpdater(QObject* parent = nullptr);
+    // Over the bundle at `bundlePath` and the given defaults domain, which must outlive this.
+    AppUpdater(Defaults& defaults, const QString& bundlePath, QObject* parent = nullptr);
     ~AppUpdater() override;
 
     bool canCheckForUpdates() const { return m_canCheckForUpdates; }
@@ -41,7 +43,8 @@ public:
     // "can-dismiss", "can-check").
     nlohmann::json agentStatus() const;
     // The answer to an update command, or no value when the vector is not one.
-    std::optional<AgentResponse> executeAgentUpdateCommand(const std::vector<std::string>& arguments);
+    std::optional<AgentResponse>
+    executeAgentUpdateCommand(const std::vector<std::string>& arguments);
 
 signals:
     void canCheckForUpdatesChanged();
@@ -58,5 +61,15 @@ private:
     bool m_allowsAutomaticUpdates = false;
     std::optional<QDateTime> m_lastUpdateCheckDate;
     std::optional<QString> m_startupError;
-    // (further private members are the implementer's)
+
+    AppUpdater(std::unique_ptr<Defaults> ownDefaults, QObject* parent);
+    void bindUpdaterState();
+    void start();
+    AgentResponse statusAnswer(nlohmann::json extra = nlohmann::json::object()) const;
+    AgentResponse checkCommand();
+    AgentResponse installCommand(const std::string& version);
+
+    std::unique_ptr<Defaults> m_ownDefaults;
+    std::unique_ptr<AgentUpdateDriver> m_agentDriver;
+    std::unique_ptr<UpdateKit::Updater> m_updater;
 };

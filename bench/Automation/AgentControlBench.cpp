@@ -1,0 +1,60 @@
+#include "AgentShared/AgentRequest.h"
+#include "AgentShared/AgentUUID.h"
+#include "Automation/AgentControl.h"
+#include "Model/ZoneStore.h"
+#include "Platform/DefaultsFile.h"
+#include "TemporaryFolder.h"
+#include "TestBundle.h"
+#include "Updates/AppUpdater.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One burst of requests placed at once, from the directory event to the last response written,
+// through the real controller, interpreter and files.
+void BM_ServeRequestBurst(benchmark::State& state) {
+    TemporaryFolder folder;
+    DefaultsFile defaults(QString::fromStdString(folder.file("domain.plist")));
+    ZoneStore store(defaults);
+    AppUpdater updater(defaults, TestBundle::make(folder.path(), {}));
+    const std::string channel = folder.file("channel");
+    AgentControl control(store, updater, channel);
+    control.start();
+    const std::string request = AgentRequest{control.token(), {"cities", "list"}}.encode();
+    const auto count = std::size_t(state.range(0));
+    for (auto _ : state) {
+        std::vector<std::string> bases;
+        for (std::size_t i = 0; i < count; ++i) {
+            bases.push_back(channel + "/" + AgentUUID::random().text());
+            std::ofstream(folder.file("aside")) << request;
+            fs::rename(folder.file("aside"), bases.back() + ".request");
+        }
+        for (const auto& base : bases) {
+            while (!fs::exists(base + ".response"))
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        state.PauseTiming();
+        for (const auto& base : bases)
+            fs::remove(base + ".response");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations() * count));
+}
+BENCHMARK(BM_ServeRequestBurst)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,60 @@
+#include "App/SettingsWindow.h"
+#include "Automation/AgentControl.h"
+#include "Model/Clock.h"
+#include "Model/ZoneStore.h"
+#include "Platform/DefaultsFile.h"
+#include "Updates/AppUpdater.h"
+#include "Views/SettingsView.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class FixedLoginItem : public LoginItem {
+public:
+    Status status() const override { return Status::notRegistered; }
+    bool registerItem(QString*) override { return true; }
+    bool unregisterItem(QString*) override { return true; }
+};
+
+// Opening the settings: the window and its content made, shown and exposed on screen, over a
+// store with a few saved cities.
+void BM_OpenSettingsWindow(benchmark::State& state) {
+    QTemporaryDir folder;
+    DefaultsFile defaults(folder.filePath(QStringLiteral("domain.plist")));
+    defaults.set(QStringLiteral("quorvel.seeded"), PlistValue::boolean(true));
+    ZoneStore store(defaults);
+    for (const char* zone : {"Europe/Lisbon", "Asia/Tokyo", "America/New_York", "Australia/Perth"})
+        store.addZone(QString::fromLatin1(zone), std::nullopt, true);
+    Clock clock;
+    AppUpdater updates(defaults, folder.filePath(QStringLiteral("Quorvel.app")));
+    AgentControl agents(store, updates, std::nullopt);
+    FixedLoginItem login;
+    for (auto _ : state) {
+        SettingsWindow window;
+        window.setContent(new SettingsView(store, clock, updates, agents, nullptr, login));
+        window.present();
+        if (!QTest::qWaitForWindowExposed(&window))
+            state.SkipWithError("the window was never exposed");
+        state.PauseTiming();
+        window.close();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenSettingsWindow)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

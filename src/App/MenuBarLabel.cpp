@@ -1,0 +1,55 @@
+#include "MenuBarLabel.h"
+
+#include "Automation/AppNotifications.h"
+#include "DesktopColorScheme.h"
+#include "GlobeSymbol.h"
+#include "Model/Clock.h"
+#include "Model/MenuBarClockText.h"
+#include "Model/ZoneStore.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+MenuBarLabel::MenuBarLabel(const ZoneStore& store, const Clock& clock,
+                           const DesktopColorScheme& desktop, QObject* parent)
+    : QObject(parent), m_store(store), m_clock(clock), m_desktop(desktop) {
+    for (auto storeSignal :
+         {&ZoneStore::storedZonesChanged, &ZoneStore::formatChanged, &ZoneStore::separatorChanged,
+          &ZoneStore::customSeparatorChanged, &ZoneStore::showsLocalMenuBarIndicatorChanged}) {
+        connect(&store, storeSignal, this, &MenuBarLabel::contentChanged);
+    }
+    connect(&clock, &Clock::nowChanged, this, &MenuBarLabel::contentChanged);
+    connect(&clock, &Clock::localTimeZoneChanged, this, &MenuBarLabel::contentChanged);
+    connect(&desktop, &DesktopColorScheme::changed, this, &MenuBarLabel::contentChanged);
+    connect(&AppNotifications::shared(), &AppNotifications::showSettings, this,
+            &MenuBarLabel::settingsRequested);
+}
+
+StatusItemContent MenuBarLabel::content() const {
+    const QString text = MenuBarClockText::plainText(MenuBarClockText::value(m_store, m_clock));
+    const bool dark = m_desktop.isDark();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal pixelRatio = screen ? screen->devicePixelRatio() : 1.0;
+    const QImage image = text.isEmpty()
+                             ? GlobeSymbol::image(dark, pixelRatio)
+                             : MenuBarClockText::image(m_store, m_clock, dark, pixelRatio);
+    return {image, text, accessibleText(text)};
+}
+
+QString MenuBarLabel::accessibleText(const QString& menuBarText) {
+    if (menuBarText.isEmpty()) {
+        return QStringLiteral("Quorvel");
+    }
+    return QStringLiteral("Quorvel, ") +
+           QString(menuBarText).replace(QStringLiteral("\u25CF "), QStringLiteral("Local "));
+}
+
+bool MenuBarLabel::asksForSettings(const QStringList& launchArguments) {
+    return launchArguments.contains(QStringLiteral("--settings"));
+}
+
+void MenuBarLabel::appeared(const QStringList& launchArguments) {
+    if (asksForSettings(launchArguments)) {
+        emit settingsRequested();
+    }
+}

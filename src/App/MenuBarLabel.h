@@ -1,0 +1,39 @@
+#pragma once
+
+#include "StatusItemContent.h"
+
+#include <QObject>
+#include <QStringList>
+
+class Clock;
+class DesktopColorScheme;
+class ZoneStore;
+
+// What the status item shows: the pinned cities' times as one image, or a globe when no pinned
+// city can be shown. It follows every tick and every setting the text depends on, and it is the
+// one receiver of the app's request to open the settings.
+class MenuBarLabel : public QObject {
+    Q_OBJECT
+public:
+    MenuBarLabel(const ZoneStore& store, const Clock& clock, const DesktopColorScheme& desktop,
+                 QObject* parent = nullptr);
+
+    StatusItemContent content() const;
+
+    // "Quorvel, " and the menu-bar text, with the local dot read as "Local"; "Quorvel" for the
+    // globe (empty text).
+    static QString accessibleText(const QString& menuBarText);
+    static bool asksForSettings(const QStringList& launchArguments);
+
+    // Once the label is shown: opens the settings when the launch asked for them.
+    void appeared(const QStringList& launchArguments);
+
+signals:
+    void contentChanged();
+    void settingsRequested();
+
+private:
+    const ZoneStore& m_store;
+    const Clock& m_clock;
+    const DesktopColorScheme& m_desktop;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "AppDelegate.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+class AgentControl;
+class AppUpdater;
+class Clock;
+class DefaultsFile;
+class DesktopColorScheme;
+class MenuBarLabel;
+class MenuBarWindow;
+class SettingsWindow;
+class StatusItem;
+class ZoneStore;
+
+// The running app: makes the long-lived objects in start-up order and keeps them for the life of
+// the process, shows the status item and opens the two windows on request.
+class QuorvelApp : public QObject {
+    Q_OBJECT
+public:
+    QuorvelApp();
+    ~QuorvelApp() override;
+
+    // The program: the QApplication, the single-instance hand-over and the event loop.
+    static int run(int argc, char** argv);
+
+    // Made the first time it is read, which is while the scenes are built.
+    Clock& clock();
+    ZoneStore& store() { return *m_store; }
+
+    void openSettings();
+    // Another launch handed its arguments over.
+    void reopen(const QStringList& arguments);
+
+private:
+    static std::unique_ptr<ZoneStore> makeStore(DefaultsFile& defaults);
+    // The software-update wrapper and then the command channel, made and started in that order.
+    void startAgentServices();
+    void buildScenes();
+    void applyClockCadence();
+    void refreshStatusItem();
+    bool hasVisibleWindows() const;
+
+    AppDelegate m_delegate;
+    std::unique_ptr<DefaultsFile> m_defaults;
+    std::unique_ptr<ZoneStore> m_store;
+    std::unique_ptr<AppUpdater> m_updates;
+    std::unique_ptr<AgentControl> m_agents;
+    std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<DesktopColorScheme> m_desktop;
+    std::unique_ptr<MenuBarWindow> m_menuBarWindow;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
+    std::unique_ptr<MenuBarLabel> m_label;
+    std::unique_ptr<StatusItem> m_statusItem;
+};

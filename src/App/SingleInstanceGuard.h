@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+#include <QStringList>
+
+// One running app per user. The first launch listens on a local socket; a later launch hands its
+// arguments to it ("reopen") and ends.
+class SingleInstanceGuard : public QObject {
+    Q_OBJECT
+public:
+    explicit SingleInstanceGuard(QString serverName = standardServerName(),
+                                 QObject* parent = nullptr);
+
+    // In $XDG_RUNTIME_DIR (else the temporary folder), named after the user id.
+    static QString standardServerName();
+
+    // True when this process is the running app from now on; false when another instance took
+    // the arguments over.
+    bool claim(const QStringList& arguments);
+
+signals:
+    void reopenRequested(const QStringList& arguments);
+
+private:
+    bool handOver(const QStringList& arguments) const;
+    void listen();
+    void receive(class QLocalSocket* socket);
+
+    QString m_serverName;
+    QLocalServer m_server;
+};

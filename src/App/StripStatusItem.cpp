@@ -1,0 +1,20 @@
+#include "StripStatusItem.h"
+
+StripStatusItem::StripStatusItem(QObject* parent) : StatusItem(parent) {
+    connect(&m_window, &StatusStripWindow::clicked, this,
+            [this] { emit activated(m_window.frameGeometry()); });
+}
+
+void StripStatusItem::setContent(const StatusItemContent& content) {
+    if (content == m_content) {
+        return;
+    }
+    m_content = content;
+    m_window.setImage(content.image);
+    m_window.setToolTip(content.accessibleText);
+    m_window.setAccessibleName(content.accessibleText);
+    if (!m_window.isVisible()) {
+        m_window.show();
+        emit shown();
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "StatusItem.h"
+
+#include <QSystemTrayIcon>
+
+// The status item through Qt's own tray icon, for panels with an XEmbed system tray.
+class TrayIconStatusItem : public StatusItem {
+    Q_OBJECT
+public:
+    explicit TrayIconStatusItem(QObject* parent = nullptr);
+
+    void setContent(const StatusItemContent& content) override;
+
+private:
+    QSystemTrayIcon m_icon;
+    StatusItemContent m_content;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Model/AppAppearance.h"
+
+#include <QObject>
+
+class DesktopColorScheme;
+class QWidget;
+class ZoneStore;
+
+// Keeps a window in the appearance the user chose: light or dark palettes of the app's own, or,
+// for `system`, whatever the desktop prefers. It lives as long as its window.
+class WindowAppearanceDriver : public QObject {
+    Q_OBJECT
+public:
+    WindowAppearanceDriver(QWidget& window, const ZoneStore& store,
+                           const DesktopColorScheme& desktop);
+
+    static void apply(AppAppearance mode, QWidget& window, const DesktopColorScheme& desktop);
+
+private:
+    void reapply();
+
+    QWidget& m_window;
+    const ZoneStore& m_store;
+    const DesktopColorScheme& m_desktop;
+};

@@ -1,0 +1,5 @@
+#include "QuorvelApp.h"
+
+int main(int argc, char** argv) {
+    return QuorvelApp::run(argc, argv);
+}

@@ -1,0 +1,12 @@
+#include "MainBundle.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace UpdateKit::MainBundle {
+
+QString path() {
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../.."));
+}
+
+} // namespace UpdateKit::MainBundle

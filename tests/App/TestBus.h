@@ -1,0 +1,48 @@
+#pragma once
+
+#include "DBusDaemon.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDeadlineTimer>
+#include <QStringList>
+#include <functional>
+
+// Runs the event loop until `done` holds or five seconds have passed.
+inline bool waitUntil(const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(5000);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return done();
+}
+
+// A private session bus and named connections to it, all closed when the bus goes away.
+class TestBus {
+public:
+    ~TestBus() {
+        for (const QString& name : m_names) {
+            QDBusConnection::disconnectFromBus(name);
+        }
+    }
+
+    QDBusConnection connect(const QString& name) {
+        const QString unique = name + QString::number(quintptr(this));
+        m_names << unique;
+        return QDBusConnection::connectToBus(QString::fromStdString(m_daemon.address()), unique);
+    }
+
+    // A method call answered while this thread keeps serving its own objects on other
+    // connections (a blocking call would wait for itself).
+    static QDBusMessage call(QDBusConnection& connection, const QDBusMessage& message) {
+        QDBusPendingCall pending = connection.asyncCall(message);
+        waitUntil([&] { return pending.isFinished(); });
+        return pending.reply();
+    }
+
+private:
+    DBusDaemon m_daemon;
+    QStringList m_names;
+};

@@ -1,0 +1,64 @@
+#include "App/WindowAppearanceDriver.h"
+
+#include "App/AppPalettes.h"
+#include "App/DesktopColorScheme.h"
+#include "ClockAndStore.h"
+#include "TestBus.h"
+#include "TestPortalSettings.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+QColor windowColor(const QWidget& window) {
+    return window.palette().color(QPalette::Window);
+}
+} // namespace
+
+TEST(WindowAppearanceDriverTest, AppliesTheChosenAppearanceAtOnceAndOnEveryChange) {
+    ClockAndStore model;
+    DesktopColorScheme desktop{std::nullopt};
+    QWidget window;
+    new WindowAppearanceDriver(window, model.store, desktop);
+    const QColor application = QApplication::palette().color(QPalette::Window);
+    EXPECT_EQ(windowColor(window), application);
+
+    const struct {
+        AppAppearance appearance;
+        QColor expected;
+    } steps[] = {
+        {AppAppearance::dark, AppPalettes::dark().color(QPalette::Window)},
+        {AppAppearance::light, AppPalettes::light().color(QPalette::Window)},
+        {AppAppearance::system, application},
+        {AppAppearance::dark, AppPalettes::dark().color(QPalette::Window)},
+        {AppAppearance::system, application},
+    };
+    for (const auto& step : steps) {
+        model.store.setAppearance(step.appearance);
+        EXPECT_EQ(windowColor(window), step.expected) << step.appearance.rawValue().toStdString();
+    }
+}
+
+TEST(WindowAppearanceDriverTest, SystemFollowsTheDesktopPortal) {
+    TestBus bus;
+    TestPortalSettings portal(bus.connect(QStringLiteral("portal")), 1);
+    ClockAndStore model;
+    DesktopColorScheme desktop{bus.connect(QStringLiteral("app"))};
+    QWidget window;
+    new WindowAppearanceDriver(window, model.store, desktop);
+
+    ASSERT_TRUE(
+        waitUntil([&] { return desktop.preference() == DesktopColorScheme::Preference::dark; }));
+    EXPECT_TRUE(desktop.isDark());
+    EXPECT_EQ(windowColor(window), AppPalettes::dark().color(QPalette::Window));
+
+    portal.change(2);
+    ASSERT_TRUE(
+        waitUntil([&] { return desktop.preference() == DesktopColorScheme::Preference::light; }));
+    EXPECT_EQ(windowColor(window), AppPalettes::light().color(QPalette::Window));
+
+    model.store.setAppearance(AppAppearance::dark);
+    EXPECT_EQ(windowColor(window), AppPalettes::dark().color(QPalette::Window))
+        << "the user's own choice wins over the desktop";
+}

@@ -1,0 +1,157 @@
+#include "UpdateKit/Updater.h"
+
+#include "Platform/DefaultsFile.h"
+#include "TemporaryFolder.h"
+#include "TestBundle.h"
+#include "UpdateKit/StandardUserDriver.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <vector>
+
+using UpdateKit::StandardUserDriver;
+using UpdateKit::UpdateChoice;
+using UpdateKit::Updater;
+
+namespace {
+
+// Records the steps the updater shows, as the update windows would see them.
+class RecordingDriver : public StandardUserDriver {
+public:
+    using StandardUserDriver::StandardUserDriver;
+
+    void showUserInitiatedUpdateCheck(Cancellation cancellation) override {
+        steps.push_back("check");
+        StandardUserDriver::showUserInitiatedUpdateCheck(std::move(cancellation));
+    }
+    void showUpdaterError(const UpdateKit::UpdateError& error,
+                          Acknowledgement acknowledgement) override {
+        steps.push_back("error: " + error.description.toStdString());
+        StandardUserDriver::showUpdaterError(error, std::move(acknowledgement));
+    }
+
+    std::vector<std::string> steps;
+};
+
+class UpdaterTest : public ::testing::Test {
+protected:
+    std::unique_ptr<Updater> makeUpdater(const QString& bundle) {
+        return std::make_unique<Updater>(bundle, bundle, driver, defaults);
+    }
+
+    TemporaryFolder folder;
+    DefaultsFile defaults{QString::fromStdString(folder.file("domain.plist"))};
+    RecordingDriver driver{QString()};
+};
+
+struct StartCase {
+    const char* name;
+    bool writesInfo;
+    PlistValue::Dictionary info;
+    bool starts;
+};
+
+TEST_F(UpdaterTest, StartsOnlyWithAFeedURLAndAPublicKey) {
+    const auto feed = TestBundle::feedEntries();
+    const QString url = QStringLiteral("UKFeedURL");
+    const QString key = QStringLiteral("UKPublicEDKey");
+    const std::vector<StartCase> cases = {
+        {"NoInfoPlist", false, {}, false},
+        {"NoKeys", true, {{QStringLiteral("CFBundleVersion"), PlistValue::string("7")}}, false},
+        {"OnlyFeedURL", true, {{url, feed.at(url)}}, false},
+        {"OnlyPublicKey", true, {{key, feed.at(key)}}, false},
+        {"EmptyFeedURL", true, {{url, PlistValue::string("")}, {key, feed.at(key)}}, false},
+        {"FeedURLNotText", true, {{url, PlistValue::boolean(true)}, {key, feed.at(key)}}, false},
+        {"BothKeys", true, feed, true},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const QString bundle = testCase.writesInfo
+                                   ? TestBundle::make(folder.path(), testCase.info, testCase.name)
+                                   : QString::fromStdString(folder.file("Missing.app"));
+        const auto updater = makeUpdater(bundle);
+        QSignalSpy canCheckChanged(updater.get(), &Updater::canCheckForUpdatesChanged);
+        const auto error = updater->start();
+        if (testCase.starts) {
+            EXPECT_FALSE(error.has_value());
+        } else {
+            ASSERT_TRUE(error.has_value());
+            EXPECT_EQ(error->description, "No update feed is configured for this app.");
+        }
+        EXPECT_EQ(updater->canCheckForUpdates(), testCase.starts);
+        EXPECT_EQ(canCheckChanged.count(), testCase.starts ? 1 : 0);
+    }
+}
+
+TEST_F(UpdaterTest, AutomaticSwitchesAreStoredAndSignalledOnChange) {
+    const QString bundle = TestBundle::make(folder.path(), {});
+    {
+        const auto updater = makeUpdater(bundle);
+        EXPECT_FALSE(updater->automaticallyChecksForUpdates());
+        EXPECT_FALSE(updater->allowsAutomaticUpdates());
+        QSignalSpy checksChanged(updater.get(), &Updater::automaticallyChecksForUpdatesChanged);
+        QSignalSpy allowsChanged(updater.get(), &Updater::allowsAutomaticUpdatesChanged);
+        QSignalSpy downloadsChanged(updater.get(), &Updater::automaticallyDownloadsUpdatesChanged);
+        updater->setAutomaticallyChecksForUpdates(true);
+        updater->setAutomaticallyChecksForUpdates(true);
+        updater->setAutomaticallyDownloadsUpdates(true);
+        EXPECT_EQ(checksChanged.count(), 1);
+        EXPECT_EQ(allowsChanged.count(), 1);
+        EXPECT_EQ(downloadsChanged.count(), 1);
+        EXPECT_TRUE(updater->allowsAutomaticUpdates());
+    }
+    DefaultsFile reread(QString::fromStdString(folder.file("domain.plist")));
+    EXPECT_EQ(reread.object(QStringLiteral("UKAutomaticallyChecksForUpdates")),
+              PlistValue::boolean(true));
+    EXPECT_EQ(reread.object(QStringLiteral("UKAutomaticallyDownloadsUpdates")),
+              PlistValue::boolean(true));
+    const auto next = makeUpdater(bundle);
+    EXPECT_TRUE(next->automaticallyChecksForUpdates());
+    EXPECT_TRUE(next->automaticallyDownloadsUpdates());
+}
+
+TEST_F(UpdaterTest, LastCheckDateComesFromTheDomain) {
+    const QDateTime checked = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    defaults.set(QStringLiteral("UKLastCheckTime"), PlistValue::date(checked));
+    const auto updater = makeUpdater(TestBundle::make(folder.path(), {}));
+    EXPECT_EQ(updater->lastUpdateCheckDate(), checked);
+}
+
+TEST_F(UpdaterTest, ACheckRunsOnlyWhenStartedAndEndsItsSession) {
+    const auto idle = makeUpdater(TestBundle::make(folder.path(), {}, "NoFeed.app"));
+    idle->start();
+    idle->checkForUpdates();
+    EXPECT_TRUE(driver.steps.empty());
+
+    const auto updater = makeUpdater(TestBundle::make(folder.path(), TestBundle::feedEntries()));
+    ASSERT_FALSE(updater->start().has_value());
+    QSignalSpy canCheckChanged(updater.get(), &Updater::canCheckForUpdatesChanged);
+    updater->checkForUpdates();
+    EXPECT_EQ(driver.steps, (std::vector<std::string>{
+                                "check", "error: This version cannot read the update feed yet."}));
+    EXPECT_TRUE(updater->canCheckForUpdates());
+    EXPECT_EQ(canCheckChanged.count(), 2);
+}
+
+TEST(StandardUserDriverTest, PromptsAreAnsweredOnceAndDroppedOnDismiss) {
+    StandardUserDriver driver{QString()};
+    std::vector<UpdateChoice> answers;
+    const auto record = [&answers](UpdateChoice choice) { answers.push_back(choice); };
+
+    EXPECT_FALSE(driver.answerUpdateFound(UpdateChoice::install));
+    driver.showUpdateFound({QStringLiteral("2.0"), QStringLiteral("2.0"), false}, {}, record);
+    EXPECT_TRUE(driver.answerUpdateFound(UpdateChoice::skip));
+    EXPECT_FALSE(driver.answerUpdateFound(UpdateChoice::install));
+
+    driver.showReadyToInstallAndRelaunch(record);
+    EXPECT_TRUE(driver.canInstallAndRelaunch());
+    driver.dismissUpdateInstallation();
+    EXPECT_FALSE(driver.canInstallAndRelaunch());
+    EXPECT_FALSE(driver.answerReadyToInstall(UpdateChoice::install));
+
+    driver.showReadyToInstallAndRelaunch(record);
+    EXPECT_TRUE(driver.answerReadyToInstall(UpdateChoice::install));
+    EXPECT_EQ(answers, (std::vector<UpdateChoice>{UpdateChoice::skip, UpdateChoice::install}));
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+#include "support/AgentUpdateDriver.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+#include <vector>
+
+using UpdateKit::AppcastItem;
+using UpdateKit::UpdateChoice;
+
+namespace {
+
+// A driver in the middle of a session, with what the framework would receive recorded: the
+// answers to its prompt and ready step and the calls of its cancel callback.
+class AgentUpdateDriverTest : public ::testing::Test {
+protected:
+    void startCheck() {
+        driver.showUserInitiatedUpdateCheck([this] { ++cancelCalls; });
+    }
+    void findUpdate(bool informationOnly = false) {
+        startCheck();
+        driver.showUpdateFound({QStringLiteral("2.0"), QStringLiteral("2.0"), informationOnly}, {},
+                               [this](UpdateChoice choice) { promptAnswers.push_back(choice); });
+    }
+    void reachReady() {
+        driver.showReadyToInstallAndRelaunch(
+            [this](UpdateChoice choice) { readyAnswers.push_back(choice); });
+    }
+    bool waitFor(const std::vector<UpdateChoice>& answers, std::size_t count) {
+        return QTest::qWaitFor([&] { return answers.size() >= count; }, 2000);
+    }
+    nlohmann::json status() const { return driver.status(); }
+
+    AgentUpdateDriver driver{QString()};
+    std::vector<UpdateChoice> promptAnswers;
+    std::vector<UpdateChoice> readyAnswers;
+    int cancelCalls = 0;
+};
+
+TEST_F(AgentUpdateDriverTest, FreshDriverIsIdle) {
+    EXPECT_EQ(status(), (nlohmann::json{{"phase", "idle"},
+                                        {"version", ""},
+                                        {"message", ""},
+                                        {"can-install", false},
+                                        {"can-cancel", false},
+                                        {"can-dismiss", false}}));
+    EXPECT_FALSE(driver.install(QStringLiteral("")));
+    EXPECT_FALSE(driver.cancel());
+    EXPECT_FALSE(driver.dismissResult());
+}
+
+TEST_F(AgentUpdateDriverTest, InformationOnlyUpdateCannotBeInstalled) {
+    findUpdate(true);
+    EXPECT_EQ(status()["phase"], "available");
+    EXPECT_EQ(status()["version"], "2.0");
+    EXPECT_EQ(status()["can-install"], false);
+    EXPECT_EQ(status()["can-cancel"], false);
+    EXPECT_FALSE(driver.install(QStringLiteral("2.0")));
+}
+
+TEST_F(AgentUpdateDriverTest, AgentAcceptsTheFoundVersionAndInstallsWithoutTheReadyWindow) {
+    findUpdate();
+    EXPECT_EQ(status()["can-install"], true);
+    EXPECT_EQ(status()["can-cancel"], true);
+    EXPECT_FALSE(driver.install(QStringLiteral("2.1")));
+    EXPECT_EQ(status()["phase"], "available");
+
+    EXPECT_TRUE(driver.install(QStringLiteral("2.0")));
+    EXPECT_EQ(status()["phase"], "downloading");
+    EXPECT_TRUE(promptAnswers.empty()) << "the framework hears the choice only after the pause";
+    EXPECT_FALSE(driver.answerUpdateFound(UpdateChoice::dismiss)) << "the prompt was closed";
+    ASSERT_TRUE(waitFor(promptAnswers, 1));
+    EXPECT_EQ(promptAnswers, std::vector<UpdateChoice>{UpdateChoice::install});
+
+    driver.showDownloadInitiated([this] { ++cancelCalls; });
+    EXPECT_EQ(status()["phase"], "downloading");
+    driver.showDownloadDidStartExtractingUpdate();
+    EXPECT_EQ(status()["phase"], "extracting");
+    EXPECT_FALSE(driver.cancel());
+    reachReady();
+    EXPECT_EQ(status()["phase"], "installing");
+    EXPECT_FALSE(driver.canInstallAndRelaunch()) << "no ready window for an accepted version";
+    ASSERT_TRUE(waitFor(readyAnswers, 1));
+    EXPECT_EQ(readyAnswers, std::vector<UpdateChoice>{UpdateChoice::install});
+    EXPECT_EQ(cancelCalls, 0);
+}
+
+TEST_F(AgentUpdateDriverTest, UserAnswersInTheFrameworksWindows) {
+    struct Case {
+        UpdateChoice choice;
+        const char* promptPhase;
+        const char* readyPhase;
+    };
+    for (const Case& testCase : {Case{UpdateChoice::install, "downloading", "installing"},
+                                 Case{UpdateChoice::skip, "dismissed", "dismissed"}}) {
+        findUpdate();
+        ASSERT_TRUE(driver.answerUpdateFound(testCase.choice));
+        EXPECT_EQ(status()["phase"], testCase.promptPhase);
+        EXPECT_EQ(status()["can-install"], false);
+        EXPECT_FALSE(driver.install(QStringLiteral("2.0"))) << "the prompt is answered once";
+        EXPECT_FALSE(driver.cancel());
+        reachReady();
+        ASSERT_TRUE(driver.answerReadyToInstall(testCase.choice));
+        EXPECT_EQ(status()["phase"], testCase.readyPhase);
+    }
+    EXPECT_EQ(promptAnswers,
+              (std::vector<UpdateChoice>{UpdateChoice::install, UpdateChoice::skip}));
+}
+
+TEST_F(AgentUpdateDriverTest, AgentInstallsFromTheReadyWindowAfterThePause) {
+    findUpdate();
+    driver.answerUpdateFound(UpdateChoice::install);
+    reachReady();
+    EXPECT_EQ(status()["can-install"], true);
+    EXPECT_FALSE(driver.install(QStringLiteral("2.1")));
+    EXPECT_TRUE(driver.install(QStringLiteral("2.0")));
+    EXPECT_EQ(status()["phase"], "ready");
+    ASSERT_TRUE(waitFor(readyAnswers, 1));
+    EXPECT_EQ(readyAnswers, std::vector<UpdateChoice>{UpdateChoice::install});
+    EXPECT_EQ(status()["phase"], "installing");
+}
+
+TEST_F(AgentUpdateDriverTest, ReadyWindowClosedDuringThePauseIsNotClicked) {
+    findUpdate();
+    driver.answerUpdateFound(UpdateChoice::install);
+    reachReady();
+    ASSERT_TRUE(driver.install(QStringLiteral("2.0")));
+    driver.dismissUpdateInstallation();
+    EXPECT_EQ(status()["phase"], "dismissed");
+    QTest::qWait(500);
+    EXPECT_TRUE(readyAnswers.empty());
+}
+
+TEST_F(AgentUpdateDriverTest, CancelDeclinesAPromptOrCallsTheCancelCallback) {
+    findUpdate();
+    EXPECT_TRUE(driver.cancel());
+    EXPECT_EQ(status()["phase"], "cancelled");
+    EXPECT_EQ(promptAnswers, std::vector<UpdateChoice>{UpdateChoice::dismiss});
+    EXPECT_EQ(cancelCalls, 0);
+    EXPECT_FALSE(driver.answerUpdateFound(UpdateChoice::install));
+
+    startCheck();
+    EXPECT_TRUE(driver.cancel());
+    EXPECT_EQ(cancelCalls, 1);
+    driver.showDownloadInitiated([this] { ++cancelCalls; });
+    EXPECT_TRUE(driver.cancel());
+    EXPECT_EQ(cancelCalls, 2);
+    EXPECT_EQ(status()["phase"], "cancelled");
+    EXPECT_FALSE(driver.cancel());
+}
+
+TEST_F(AgentUpdateDriverTest, ResultsRecordTheirMessageAndLeaveNothingToCancel) {
+    struct Case {
+        bool updaterError;
+        const char* phase;
+    };
+    for (const Case& testCase : {Case{false, "no-update"}, Case{true, "failed"}}) {
+        findUpdate();
+        const UpdateKit::UpdateError error{QStringLiteral("You're up to date.")};
+        bool acknowledged = false;
+        const auto acknowledge = [&acknowledged] { acknowledged = true; };
+        if (testCase.updaterError)
+            driver.showUpdaterError(error, acknowledge);
+        else
+            driver.showUpdateNotFound(error, acknowledge);
+        EXPECT_TRUE(acknowledged);
+        EXPECT_EQ(status(), (nlohmann::json{{"phase", testCase.phase},
+                                            {"version", "2.0"},
+                                            {"message", "You're up to date."},
+                                            {"can-install", false},
+                                            {"can-cancel", false},
+                                            {"can-dismiss", false}}));
+        EXPECT_FALSE(driver.cancel());
+        EXPECT_FALSE(driver.dismissResult());
+        EXPECT_FALSE(driver.install(QStringLiteral("2.0")));
+        startCheck();
+        EXPECT_EQ(status()["message"], "") << "a new check forgets the last result";
+        EXPECT_EQ(status()["version"], "");
+    }
+}
+
+TEST_F(AgentUpdateDriverTest, DismissingTheInterfaceDuringADownloadKeepsThePhase) {
+    findUpdate();
+    ASSERT_TRUE(driver.install(QStringLiteral("2.0")));
+    driver.showDownloadInitiated([this] { ++cancelCalls; });
+    driver.dismissUpdateInstallation();
+    EXPECT_EQ(status()["phase"], "downloading");
+    EXPECT_EQ(status()["can-cancel"], false);
+    reachReady();
+    EXPECT_EQ(status()["phase"], "ready") << "the accepted version was dropped";
+    EXPECT_TRUE(driver.canInstallAndRelaunch());
+
+    startCheck();
+    driver.dismissUpdateInstallation();
+    EXPECT_EQ(status()["phase"], "dismissed");
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+#include "AppProcess.h"
+#include "Platform/PlistValue.h"
+#include "TemporaryFolder.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray contents(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The identifiers of the saved cities in a domain file, or nothing while it cannot be read.
+std::vector<QString> savedIdentifiers(const std::string& domainPath) {
+    const auto domain = PlistValue::fromBytes(contents(domainPath));
+    if (!domain) {
+        return {};
+    }
+    const auto& entries = domain->toDictionary();
+    const auto zones = entries.find(QStringLiteral("quorvel.zones"));
+    if (zones == entries.end()) {
+        return {};
+    }
+    std::vector<QString> identifiers;
+    if (const auto list = PlistValue::fromBytes(zones->second.toData())) {
+        for (const PlistValue& zone : list->toArray()) {
+            identifiers.push_back(zone.toDictionary().at(QStringLiteral("identifier")).toString());
+        }
+    }
+    return identifiers;
+}
+
+} // namespace
+
+// The app from the bundle, as a user without a display would start it: its own home, config and
+// runtime folders, no session bus.
+class AppEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* folder : {"home", "config", "runtime"}) {
+            std::filesystem::create_directory(root.file(folder));
+        }
+        ::chmod(root.file("runtime").c_str(), 0700);
+    }
+
+    std::unique_ptr<AppProcess> start(const std::vector<std::string>& arguments = {}) {
+        const std::string name = "app" + std::to_string(++launches);
+        return std::make_unique<AppProcess>(environment, arguments, root.file(name));
+    }
+
+    std::string domainPath() const { return configFolder() + "/dev.tessom.quorvel.plist"; }
+    std::string configFolder() const { return root.file("config") + "/quorvel"; }
+
+    TemporaryFolder root;
+    AppProcess::Environment environment{
+        {"PATH", "/usr/bin:/bin"},
+        {"HOME", root.file("home")},
+        {"XDG_CONFIG_HOME", root.file("config")},
+        {"XDG_RUNTIME_DIR", root.file("runtime")},
+        {"TZ", "Europe/Oslo"},
+        {"LC_ALL", "C.UTF-8"},
+    };
+    int launches = 0;
+};
+
+TEST_F(AppEndToEndTest, FirstStartSeedsTheComputersCityAndRunsWithoutADisplay) {
+    auto app = start();
+    ASSERT_TRUE(eventually([&] { return !savedIdentifiers(domainPath()).empty(); }))
+        << contents(root.file("app1.stderr")).toStdString();
+    EXPECT_EQ(savedIdentifiers(domainPath()), std::vector{QStringLiteral("Europe/Oslo")});
+    EXPECT_TRUE(app->running());
+
+    const QByteArray errors = contents(root.file("app1.stderr"));
+    EXPECT_EQ(errors.count("offscreen"), 1) << errors.toStdString();
+    EXPECT_TRUE(contents(root.file("app1.stdout")).isEmpty());
+}
+
+TEST_F(AppEndToEndTest, ASecondLaunchHandsOverAndEnds) {
+    auto first = start();
+    ASSERT_TRUE(eventually([&] { return !savedIdentifiers(domainPath()).empty(); }));
+
+    for (const auto& arguments : {std::vector<std::string>{}, {"--settings"}}) {
+        auto second = start(arguments);
+        EXPECT_EQ(second->waitForExit(std::chrono::seconds(15)), 0);
+    }
+    EXPECT_TRUE(first->running());
+}
+
+TEST_F(AppEndToEndTest, AnUnreadableDomainFileIsKeptAsideAndTheAppStarts) {
+    const QByteArray damaged("bplist00 this is not a property list");
+    std::filesystem::create_directories(configFolder());
+    std::ofstream(domainPath(), std::ios::binary) << damaged.toStdString();
+
+    auto app = start();
+    const auto keptAside = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(configFolder())) {
+            if (entry.path().filename().string().find(".unreadable-") != std::string::npos &&
+                contents(entry.path()) == damaged) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(eventually(keptAside));
+    EXPECT_TRUE(eventually([&] { return !savedIdentifiers(domainPath()).empty(); }));
+    EXPECT_TRUE(app->running());
+}

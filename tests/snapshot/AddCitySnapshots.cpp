@@ -1,0 +1,125 @@
+#include "../Views/ScriptedPositionSource.h"
+#include "Model/CityEntry.h"
+#include "Model/Clock.h"
+#include "Model/CurrentCityLocation.h"
+#include "Model/ZoneStore.h"
+#include "Platform/DefaultsFile.h"
+#include "SnapshotRegistry.h"
+#include "Views/AddCityView.h"
+#include "Views/ZoneListView.h"
+
+#include <QAbstractButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QList<CityEntry> catalogue = {
+    {"Tokyo", "Asia/Tokyo", "Japan", 35.68, 139.69},
+    {"Toronto", "America/Toronto", "Canada", 43.65, -79.38},
+    {"Stockholm", "Europe/Stockholm", "Sweden", 59.33, 18.07},
+    {"Kyoto", "Asia/Tokyo", "Japan", 35.01, 135.77},
+};
+
+// A store of its own in a temporary domain file (three cities, none, or an unreadable list) and
+// a clock stopped at 09:05 UTC; they live as long as the widget.
+class StoreHost : public QWidget {
+public:
+    enum class Saved { threeCities, none, unreadable };
+
+    explicit StoreHost(Saved saved) {
+        m_defaults.set(QStringLiteral("quorvel.seeded"), PlistValue::boolean(true));
+        if (saved == Saved::unreadable)
+            m_defaults.set(QStringLiteral("quorvel.zones"),
+                           PlistValue::string(QStringLiteral("?")));
+        m_store = std::make_unique<ZoneStore>(m_defaults);
+        if (saved == Saved::threeCities) {
+            m_store->addZone(QStringLiteral("Europe/London"), std::nullopt, true);
+            m_store->addZone(QStringLiteral("Asia/Tokyo"), QStringLiteral("Home"), true);
+            m_store->addZone(QStringLiteral("America/New_York"), std::nullopt, false);
+        }
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    ZoneStore& store() { return *m_store; }
+    Clock& clock() { return m_clock; }
+    void hold(QWidget* content, QSize size) {
+        layout()->addWidget(content);
+        resize(size);
+    }
+
+private:
+    QTemporaryDir m_folder;
+    DefaultsFile m_defaults{m_folder.filePath(QStringLiteral("dev.tessom.quorvel.plist"))};
+    Clock m_clock{[] { return QDateTime(QDate(2025, 1, 13), QTime(9, 5), QTimeZone::utc()); },
+                  [] { return *TimeZone::named(QStringLiteral("UTC")); }, nullptr};
+    std::unique_ptr<ZoneStore> m_store;
+};
+
+std::function<QWidget*()> cityList(StoreHost::Saved saved) {
+    return [saved] {
+        auto* host = new StoreHost(saved);
+        host->hold(new ZoneListView(host->store(), host->clock(), nullptr), ZoneListView::viewSize);
+        return host;
+    };
+}
+
+// The add-city view as the list window embeds it, over the test catalogue; `prepare` drives it
+// and its position source into the state to show.
+using Prepare = std::function<void(AddCityView&, ScriptedPositionSource*&)>;
+
+std::function<QWidget*()> addCity(Prepare prepare) {
+    return [prepare] {
+        auto* host = new StoreHost(StoreHost::Saved::threeCities);
+        auto source = std::make_shared<ScriptedPositionSource*>(nullptr);
+        AddCitySources sources{&catalogue, &TimeZone::knownIdentifiers(),
+                               [source](QObject* parent) {
+                                   return new CurrentCityLocation(
+                                       [source](QObject* owner) {
+                                           return *source = new ScriptedPositionSource(owner);
+                                       },
+                                       [](std::chrono::milliseconds, std::function<void()>) {
+                                           return std::shared_ptr<void>();
+                                       },
+                                       &catalogue, parent);
+                               }};
+        auto* view = new AddCityView(
+            host->store(), host->clock(), true, [] {}, nullptr, sources);
+        host->hold(view, ZoneListView::viewSize);
+        if (prepare)
+            prepare(*view, *source);
+        return host;
+    };
+}
+
+void useLocation(AddCityView& view) {
+    view.findChild<QAbstractButton*>(QStringLiteral("use-location"))->click();
+}
+
+const bool registered =
+    registerSnapshot(QStringLiteral("city-list-three-cities"),
+                     cityList(StoreHost::Saved::threeCities)) &&
+    registerSnapshot(QStringLiteral("city-list-empty"), cityList(StoreHost::Saved::none)) &&
+    registerSnapshot(QStringLiteral("city-list-recovery"),
+                     cityList(StoreHost::Saved::unreadable)) &&
+    registerSnapshot(QStringLiteral("add-city-suggestions"), addCity({})) &&
+    registerSnapshot(QStringLiteral("add-city-search"),
+                     addCity([](AddCityView& view, ScriptedPositionSource*&) {
+                         QTest::keyClicks(view.findChild<QWidget*>(QStringLiteral("city-search")),
+                                          QStringLiteral("to"));
+                     })) &&
+    registerSnapshot(QStringLiteral("add-city-located"),
+                     addCity([](AddCityView& view, ScriptedPositionSource*& source) {
+                         useLocation(view);
+                         source->deliver(59.3, 18.1);
+                     })) &&
+    registerSnapshot(QStringLiteral("add-city-location-message"),
+                     addCity([](AddCityView& view, ScriptedPositionSource*& source) {
+                         useLocation(view);
+                         source->refuse(QGeoPositionInfoSource::AccessError);
+                     }));
+
+} // namespace

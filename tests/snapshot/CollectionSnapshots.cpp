@@ -1,0 +1,80 @@
+#include "Model/Clock.h"
+#include "Model/SavedZone.h"
+#include "Model/ZoneStore.h"
+#include "Platform/DefaultsFile.h"
+#include "SnapshotRegistry.h"
+#include "Views/ZoneCollectionView.h"
+#include "support/AccessibilitySettings.h"
+
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The city collection over a store of its own in a temporary domain file, with the clock stopped
+// at 20:09 UTC in Los Angeles' zone; the store and the folder live as long as the widget.
+class CollectionSnapshot : public QWidget {
+public:
+    using Prepare = std::function<void(ZoneCollectionView&, const SavedZoneList&)>;
+
+    CollectionSnapshot(const std::optional<PlistValue>& savedList, const Prepare& prepare) {
+        m_defaults.set(QStringLiteral("quorvel.seeded"), PlistValue::boolean(true));
+        if (savedList)
+            m_defaults.set(QStringLiteral("quorvel.zones"), *savedList);
+        m_store = std::make_unique<ZoneStore>(m_defaults);
+        auto* view = new ZoneCollectionView(*m_store, m_clock, false, this, &m_accessibility);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        resize(420, 360);
+        if (prepare)
+            prepare(*view, m_store->storedZones());
+    }
+
+private:
+    QTemporaryDir m_folder;
+    DefaultsFile m_defaults{m_folder.filePath(QStringLiteral("dev.tessom.quorvel.plist"))};
+    Clock m_clock{[] { return QDateTime(QDate(2024, 3, 10), QTime(20, 9), QTimeZone::utc()); },
+                  [] { return *TimeZone::named(QStringLiteral("America/Los_Angeles")); }, nullptr};
+    AccessibilitySettings m_accessibility;
+    std::unique_ptr<ZoneStore> m_store;
+};
+
+// The local city, a nicknamed pinned one, and one whose zone the database does not know (the
+// store refuses to add such a city, so the list is written as saved).
+PlistValue threeCities() {
+    const SavedZoneList zones{
+        {.id = QUuid::createUuid(), .identifier = QStringLiteral("America/Los_Angeles")},
+        {.id = QUuid::createUuid(),
+         .identifier = QStringLiteral("Asia/Tokyo"),
+         .customLabel = QStringLiteral("Home"),
+         .isPinned = true},
+        {.id = QUuid::createUuid(), .identifier = QStringLiteral("Mars/Olympus_Mons")}};
+    return PlistValue::data(SavedZoneCoding::encode(zones));
+}
+
+std::function<QWidget*()> collection(std::optional<PlistValue> savedList,
+                                     CollectionSnapshot::Prepare prepare = {}) {
+    return [=] { return new CollectionSnapshot(savedList, prepare); };
+}
+
+const bool registered =
+    registerSnapshot(QStringLiteral("collection-three-cities"), collection(threeCities())) &&
+    registerSnapshot(QStringLiteral("collection-renaming"),
+                     collection(threeCities(),
+                                [](ZoneCollectionView& view, const SavedZoneList& zones) {
+                                    view.beginRename(zones.at(1).id);
+                                })) &&
+    registerSnapshot(QStringLiteral("collection-removal-pending"),
+                     collection(threeCities(),
+                                [](ZoneCollectionView& view, const SavedZoneList& zones) {
+                                    view.requestRemoval(zones.at(2).id);
+                                })) &&
+    registerSnapshot(QStringLiteral("collection-empty"),
+                     collection(PlistValue::data(SavedZoneCoding::encode({})))) &&
+    registerSnapshot(QStringLiteral("collection-recovery"),
+                     collection(PlistValue::string(QStringLiteral("unreadable"))));
+
+} // namespace
