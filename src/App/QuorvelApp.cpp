@@ -15,6 +15,7 @@
 #include "StatusItemFactory.h"
 #include "UpdateKit/MainBundle.h"
 #include "Updates/AppUpdater.h"
+#include "Views/SettingsView.h"
 #include "Views/ZoneListView.h"
 #include "WindowAppearanceDriver.h"
 
@@ -71,7 +72,7 @@ void QuorvelApp::buildScenes() {
     m_desktop = std::make_unique<DesktopColorScheme>(bus);
 
     m_menuBarWindow = std::make_unique<MenuBarWindow>();
-    auto* cityList = new ZoneListView(*m_store, clock(), nullptr);
+    auto* cityList = new ZoneListView(*m_store, clock(), m_updates.get());
     connect(cityList, &ZoneListView::quitRequested, qApp, &QCoreApplication::quit);
     m_menuBarWindow->setContent(cityList);
     new WindowAppearanceDriver(*m_menuBarWindow, *m_store, *m_desktop);
@@ -104,6 +105,7 @@ void QuorvelApp::refreshStatusItem() {
 void QuorvelApp::openSettings() {
     if (!m_settingsWindow) {
         m_settingsWindow = std::make_unique<SettingsWindow>();
+        m_settingsWindow->setContent(new SettingsView(*m_store, clock(), *m_updates, *m_agents));
         new WindowAppearanceDriver(*m_settingsWindow, *m_store, *m_desktop);
     }
     m_settingsWindow->present();

@@ -20,6 +20,10 @@ public:
     const QString& lowerName() const { return m_lowerName; }
     const QString& lowerIdentifier() const { return m_lowerIdentifier; }
     const QString& lowerCountry() const { return m_lowerCountry; }
+    // The three lower-cased texts in one, each after `fieldSeparator`: a query without that
+    // character is found in it exactly when one of the texts holds it.
+    const QString& lowerSearchText() const { return m_lowerSearchText; }
+    static constexpr QChar fieldSeparator = u'\0';
 
     bool operator==(const CityEntry& other) const {
         return m_name == other.m_name && m_identifier == other.m_identifier &&
@@ -35,4 +39,5 @@ private:
     QString m_lowerName;
     QString m_lowerIdentifier;
     QString m_lowerCountry;
+    QString m_lowerSearchText;
 };

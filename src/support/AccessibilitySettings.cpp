@@ -64,7 +64,9 @@ void AccessibilitySettings::readFromPortal(const QDBusConnection& bus) {
         {{appearanceGroup, contrastKey},
          {appearanceGroup, reducedMotionKey},
          {gnomeInterfaceGroup, animationsKey}}};
-    for (const auto& [group, key] : keys) {
+    for (const auto& entry : keys) {
+        const QString group = entry.first;
+        const QString key = entry.second;
         auto read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
                                                    QStringLiteral("Read"))
                     << group << key;

@@ -23,9 +23,10 @@ bool showInFileManager(const QDBusConnection& bus, const QString& path) {
 
 } // namespace
 
-Workspace Workspace::desktop(const QDBusConnection& bus) {
+Workspace Workspace::desktop(const QDBusConnection& bus, std::function<bool(const QUrl&)> open) {
     Workspace workspace;
-    workspace.open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    workspace.open =
+        open ? std::move(open) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     workspace.reveal = [bus, open = workspace.open](const QString& path) {
         if (!showInFileManager(bus, path))
             open(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));

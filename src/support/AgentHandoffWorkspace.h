@@ -14,9 +14,10 @@ struct Workspace {
     std::function<bool(const QUrl&)> open;
     std::function<void(const QString& path)> reveal;
 
-    // QDesktopServices for links; the file manager's ShowItems on `bus` to reveal, else the
-    // file's folder opened through `open`.
-    static Workspace desktop(const QDBusConnection& bus = QDBusConnection::sessionBus());
+    // Links go to `open` (QDesktopServices when none is given); a file is revealed by the file
+    // manager's ShowItems on `bus`, else its folder is opened.
+    static Workspace desktop(const QDBusConnection& bus = QDBusConnection::sessionBus(),
+                             std::function<bool(const QUrl&)> open = {});
 };
 
 } // namespace AgentHandoff

@@ -5,8 +5,8 @@
 #include <memory>
 
 ZipPackage::ZipPackage(const QString& path) : m_archive(archive_write_new()) {
-    // The fastest deflate level: the package is made while the user waits and is unpacked once,
-    // so a smaller file buys nothing.
+    // Stored, not deflated: the package is made while the user waits and is unpacked once on this
+    // computer, so a smaller file buys nothing.
     m_failed =
         !m_archive || archive_write_set_format_zip(m_archive) != ARCHIVE_OK ||
         archive_write_set_format_option(m_archive, "zip", "compression", "store") != ARCHIVE_OK ||

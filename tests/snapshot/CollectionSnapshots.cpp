@@ -19,19 +19,20 @@ class CollectionSnapshot : public QWidget {
 public:
     using Prepare = std::function<void(ZoneCollectionView&, const SavedZoneList&)>;
 
-    CollectionSnapshot(const std::optional<PlistValue>& savedList, const Prepare& prepare) {
+    CollectionSnapshot(const PlistValue& savedList, const Prepare& prepare) {
         m_defaults.set(QStringLiteral("quorvel.seeded"), PlistValue::boolean(true));
-        if (savedList)
-            m_defaults.set(QStringLiteral("quorvel.zones"), *savedList);
+        m_defaults.set(QStringLiteral("quorvel.zones"), savedList);
         m_store = std::make_unique<ZoneStore>(m_defaults);
-        auto* view = new ZoneCollectionView(*m_store, m_clock, false, this, &m_accessibility);
+        m_view = new ZoneCollectionView(*m_store, m_clock, false, this, &m_accessibility);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view);
+        layout->addWidget(m_view);
         resize(420, 360);
         if (prepare)
-            prepare(*view, m_store->storedZones());
+            prepare(*m_view, m_store->storedZones());
     }
+    // The view saves a rename in progress when it goes, so it must go before the store.
+    ~CollectionSnapshot() override { delete m_view; }
 
 private:
     QTemporaryDir m_folder;
@@ -40,41 +41,51 @@ private:
                   [] { return *TimeZone::named(QStringLiteral("America/Los_Angeles")); }, nullptr};
     AccessibilitySettings m_accessibility;
     std::unique_ptr<ZoneStore> m_store;
+    ZoneCollectionView* m_view;
 };
 
 // The local city, a nicknamed pinned one, and one whose zone the database does not know (the
 // store refuses to add such a city, so the list is written as saved).
 PlistValue threeCities() {
-    const SavedZoneList zones{
-        {.id = QUuid::createUuid(), .identifier = QStringLiteral("America/Los_Angeles")},
-        {.id = QUuid::createUuid(),
-         .identifier = QStringLiteral("Asia/Tokyo"),
-         .customLabel = QStringLiteral("Home"),
-         .isPinned = true},
-        {.id = QUuid::createUuid(), .identifier = QStringLiteral("Mars/Olympus_Mons")}};
+    const auto city = [](const char* identifier, std::optional<QString> nickname, bool pinned) {
+        return SavedZone{.id = QUuid::createUuid(),
+                         .identifier = QString::fromLatin1(identifier),
+                         .customLabel = std::move(nickname),
+                         .isPinned = pinned};
+    };
+    const SavedZoneList zones{city("America/Los_Angeles", std::nullopt, false),
+                              city("Asia/Tokyo", QStringLiteral("Home"), true),
+                              city("Mars/Olympus_Mons", std::nullopt, false)};
     return PlistValue::data(SavedZoneCoding::encode(zones));
 }
 
-std::function<QWidget*()> collection(std::optional<PlistValue> savedList,
+PlistValue noCities() {
+    return PlistValue::data(SavedZoneCoding::encode({}));
+}
+
+PlistValue unreadableList() {
+    return PlistValue::string(QStringLiteral("unreadable"));
+}
+
+// The saved list is made when the snapshot is, not while statics are still being initialised.
+std::function<QWidget*()> collection(PlistValue (*savedList)(),
                                      CollectionSnapshot::Prepare prepare = {}) {
-    return [=] { return new CollectionSnapshot(savedList, prepare); };
+    return [=] { return new CollectionSnapshot(savedList(), prepare); };
 }
 
 const bool registered =
-    registerSnapshot(QStringLiteral("collection-three-cities"), collection(threeCities())) &&
+    registerSnapshot(QStringLiteral("collection-three-cities"), collection(threeCities)) &&
     registerSnapshot(QStringLiteral("collection-renaming"),
-                     collection(threeCities(),
+                     collection(threeCities,
                                 [](ZoneCollectionView& view, const SavedZoneList& zones) {
                                     view.beginRename(zones.at(1).id);
                                 })) &&
     registerSnapshot(QStringLiteral("collection-removal-pending"),
-                     collection(threeCities(),
+                     collection(threeCities,
                                 [](ZoneCollectionView& view, const SavedZoneList& zones) {
                                     view.requestRemoval(zones.at(2).id);
                                 })) &&
-    registerSnapshot(QStringLiteral("collection-empty"),
-                     collection(PlistValue::data(SavedZoneCoding::encode({})))) &&
-    registerSnapshot(QStringLiteral("collection-recovery"),
-                     collection(PlistValue::string(QStringLiteral("unreadable"))));
+    registerSnapshot(QStringLiteral("collection-empty"), collection(noCities)) &&
+    registerSnapshot(QStringLiteral("collection-recovery"), collection(unreadableList));
 
 } // namespace

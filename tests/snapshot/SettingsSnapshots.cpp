@@ -57,8 +57,8 @@ std::function<QWidget*()> settingsOn(const char* tab) {
     return [tab] {
         SettingsScene& shared = scene();
         shared.agents.setSettingsTab(QString::fromLatin1(tab));
-        return new SettingsView(shared.store, shared.clock, shared.updates, shared.agents,
-                                nullptr, shared.login);
+        return new SettingsView(shared.store, shared.clock, shared.updates, shared.agents, nullptr,
+                                shared.login);
     };
 }
 

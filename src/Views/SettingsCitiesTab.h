@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+class AddZoneButton;
+class Clock;
+class QLabel;
+class ZoneStore;
+
+// The settings' Cities tab: a caption with the add button over the saved cities, each listed with
+// its zone identifier. Adding opens the add-city view as a sheet over the settings window.
+class SettingsCitiesTab : public QWidget {
+    Q_OBJECT
+public:
+    SettingsCitiesTab(ZoneStore& store, Clock& clock, QWidget* parent = nullptr);
+    ~SettingsCitiesTab() override;
+
+    bool showingAdd() const { return m_addSheet != nullptr; }
+    // The open sheet, or null.
+    QDialog* addSheet() const { return m_addSheet; }
+    void showAdd();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* makeHeader();
+    void applyRecoveryState();
+
+    ZoneStore& m_store;
+    Clock& m_clock;
+    AddZoneButton* m_addButton = nullptr;
+    QLabel* m_hint = nullptr;
+    QPointer<QDialog> m_addSheet;
+};

@@ -1,0 +1,117 @@
+#include "SettingsForm.h"
+
+#include "support/AppStyle.h"
+#include "support/MakerPalette.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+void recolorMuted(QLabel* label, const QColor& muted) {
+    QPalette recoloured = label->palette();
+    recoloured.setColor(QPalette::WindowText, muted);
+    label->setPalette(recoloured);
+}
+
+const char* mutedProperty = "settingsMuted";
+const char* sectionBoxName = "settings-section";
+
+} // namespace
+
+SettingsForm::SettingsForm(QWidget* parent) : QScrollArea(parent), m_page(new QWidget) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_page->setAutoFillBackground(true);
+    m_sections = new QVBoxLayout(m_page);
+    m_sections->setContentsMargins(20, 16, 20, 16);
+    m_sections->setSpacing(18);
+    m_sections->addStretch();
+    setWidget(m_page);
+    applyColors();
+}
+
+QFormLayout* SettingsForm::addSection(const QString& header, const QString& footer) {
+    auto* section = new QVBoxLayout;
+    section->setSpacing(6);
+    if (!header.isEmpty()) {
+        auto* title = new QLabel(header);
+        QFont font = title->font();
+        font.setWeight(QFont::DemiBold);
+        title->setFont(font);
+        section->addWidget(title);
+    }
+    auto* box = new QFrame;
+    box->setObjectName(QString::fromLatin1(sectionBoxName));
+    auto* rows = new QFormLayout(box);
+    rows->setContentsMargins(12, 10, 12, 10);
+    rows->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    rows->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    rows->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    section->addWidget(box);
+    if (!footer.isEmpty())
+        section->addWidget(makeMutedLabel(footer));
+    m_sections->insertLayout(m_sections->count() - 1, section);
+    applyColors();
+    return rows;
+}
+
+void SettingsForm::addSectionWidget(QWidget* section) {
+    m_sections->insertWidget(m_sections->count() - 1, section);
+}
+
+QLabel* SettingsForm::addNote(QFormLayout* section, const QString& text) {
+    QLabel* note = makeMutedLabel(text);
+    section->addRow(note);
+    return note;
+}
+
+QLabel* SettingsForm::makeMutedLabel(const QString& text) {
+    auto* label = new QLabel(text);
+    markMuted(label);
+    return label;
+}
+
+void SettingsForm::markMuted(QLabel* label) {
+    label->setProperty(mutedProperty, true);
+    styleAsNote(label, *this);
+}
+
+void SettingsForm::styleAsNote(QLabel* label, const QWidget& reference) {
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPointSizeF(QApplication::font().pointSizeF() - 1);
+    label->setFont(font);
+    recolorMuted(label, MakerPalette::muted.resolved(reference));
+}
+
+void SettingsForm::applyColors() {
+    QPalette page = m_page->palette();
+    page.setColor(QPalette::Window, MakerPalette::paper.resolved(*this));
+    page.setColor(QPalette::WindowText, MakerPalette::ink.resolved(*this));
+    page.setColor(QPalette::Highlight, AppStyle::accent.resolved(*this));
+    m_page->setPalette(page);
+    const QColor rule = AppStyle::line.resolved(*this);
+    const QColor boxFill = MakerPalette::canvas.resolved(*this);
+    for (QFrame* box : m_page->findChildren<QFrame*>(QString::fromLatin1(sectionBoxName)))
+        box->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; "
+                                          "border-radius: 8px; }")
+                               .arg(QString::fromLatin1(sectionBoxName),
+                                    boxFill.name(QColor::HexArgb), rule.name(QColor::HexArgb)));
+    const QColor muted = MakerPalette::muted.resolved(*this);
+    for (QLabel* label : m_page->findChildren<QLabel*>())
+        if (label->property(mutedProperty).toBool())
+            recolorMuted(label, muted);
+}
+
+void SettingsForm::changeEvent(QEvent* event) {
+    QScrollArea::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColors();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Platform/LoginItem.h"
+
+#include <QWidget>
+#include <functional>
+
+class AgentControl;
+class AppUpdater;
+class Clock;
+class LoginItemState;
+class MakerBackground;
+class QTabWidget;
+class SettingsCitiesTab;
+class ZoneStore;
+
+// The settings window's content, fixed at 660 × 580: a header with the app mark and a greeting
+// over the Cities, Menu bar and General tabs. The selected tab is the agent controller's
+// settingsTab in both directions, so a command can switch it while the window is open. The
+// login-item status is read again whenever the content is shown and the window becomes active.
+class SettingsView : public QWidget {
+    Q_OBJECT
+public:
+    SettingsView(ZoneStore& store, Clock& clock, AppUpdater& updates, AgentControl& agents,
+                 QWidget* parent = nullptr, LoginItem& loginItem = LoginItem::shared(),
+                 std::function<void()> quit = {});
+    ~SettingsView() override;
+
+    // "short version (build)" of the running app's bundle.
+    static QString version();
+
+    QTabWidget& tabs() const { return *m_tabs; }
+    SettingsCitiesTab& citiesTab() const { return *m_citiesTab; }
+    LoginItemState& loginState() const { return *m_login; }
+
+    static constexpr QSize fixedSize{660, 580};
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* makeHeader();
+    void makeTabs(ZoneStore& store, Clock& clock, AppUpdater& updates, std::function<void()> quit);
+    void showSelectedTab();
+    void applyColors();
+
+    AgentControl& m_agents;
+    LoginItemState* m_login;
+    MakerBackground* m_background;
+    QWidget* m_header = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    SettingsCitiesTab* m_citiesTab = nullptr;
+    QWidget* m_watchedWindow = nullptr;
+};

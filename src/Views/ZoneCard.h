@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ZoneRow.h"
+
+#include <QUuid>
+#include <QWidget>
+
+class QLabel;
+class QVariantAnimation;
+
+// The card around one city row: the paper background with the hover and selection highlight, a
+// green border for the computer's own zone, the inline removal confirmation and, in settings, the
+// city's identifier. Pointer gestures on the card (hover, press, drag, double-click, context
+// menu) are reported to the city list, which decides what they do.
+class ZoneCard : public QWidget {
+    Q_OBJECT
+public:
+    ZoneCard(const ZoneRow::Content& content, bool showsIdentifier, QWidget* parent = nullptr);
+
+    QUuid id() const { return m_row->content().zone.id; }
+    ZoneRow& row() const { return *m_row; }
+    void setContent(const ZoneRow::Content& content);
+    void setRemovalPending(bool pending);
+    bool isRemovalPending() const { return m_removal != nullptr; }
+    void setHighlighted(bool highlighted, bool animated);
+    bool isHighlighted() const { return m_highlighted; }
+
+signals:
+    void hoverChanged(bool hovered);
+    void pressed();
+    void doubleClicked();
+    void contextMenuRequested(const QPoint& globalPosition);
+    void dragRequested();
+    void renameRequested();
+    void moveRequested(int offset);
+    void removalConfirmed();
+    void removalCancelled();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QWidget* makeRemovalConfirmation();
+    void addNamedActions();
+    QColor borderColor() const;
+
+    ZoneRow* m_row;
+    QWidget* m_removal = nullptr;
+    QLabel* m_identifier = nullptr;
+    bool m_highlighted = false;
+    qreal m_highlightLevel = 0;
+    QVariantAnimation* m_highlightAnimation;
+    QPoint m_pressPosition;
+    bool m_pressed = false;
+};

@@ -1,0 +1,378 @@
+#include "ZoneCollectionView.h"
+
+#include "CardStack.h"
+#include "Model/Clock.h"
+#include "Model/LocalTimeZone.h"
+#include "Model/MenuBarFormatter.h"
+#include "Model/ZoneLabel.h"
+#include "Model/ZoneStore.h"
+#include "RecoveryBanner.h"
+#include "ZoneCard.h"
+#include "ZoneListModel.h"
+#include "support/AccessibilitySettings.h"
+#include "support/MakerPalette.h"
+#include "support/SymbolIcon.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDrag>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+ZoneCollectionView::ZoneCollectionView(ZoneStore& store, Clock& clock, bool showsIdentifiers,
+                                       QWidget* parent, AccessibilitySettings* accessibility)
+    : QWidget(parent), m_store(store), m_clock(clock), m_showsIdentifiers(showsIdentifiers),
+      m_accessibility(accessibility ? *accessibility : AccessibilitySettings::standard()),
+      m_model(new ZoneListModel(store, this)), m_states(new QStackedWidget(this)),
+      m_banner(new RecoveryBanner(m_states)), m_emptyState(makeEmptyState()),
+      m_scroll(new QScrollArea(m_states)), m_stack(new CardStack(*m_model)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_states);
+    m_scroll->setWidget(m_stack);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The window's background shows through the list.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_stack->setAutoFillBackground(false);
+    m_states->addWidget(m_banner);
+    m_states->addWidget(m_emptyState);
+    m_states->addWidget(m_scroll);
+
+    connect(m_banner, &RecoveryBanner::startNewListRequested, this, [this] {
+        m_confirmStorageReset = true;
+        m_banner->setConfirming(true);
+    });
+    connect(m_banner, &RecoveryBanner::cancelRequested, this, [this] {
+        m_confirmStorageReset = false;
+        m_banner->setConfirming(false);
+    });
+    connect(m_banner, &RecoveryBanner::confirmRequested, this, [this] {
+        m_store.startNewCityListKeepingRecoveryCopy();
+        m_confirmStorageReset = false;
+        m_banner->setConfirming(false);
+    });
+    connect(&store, &ZoneStore::storedZonesChanged, this, [this] {
+        syncCards();
+        showCurrentState();
+    });
+    connect(&store, &ZoneStore::needsStorageRecoveryChanged, this,
+            &ZoneCollectionView::showCurrentState);
+    connect(&store, &ZoneStore::recoveryMessageChanged, this,
+            &ZoneCollectionView::showCurrentState);
+    connect(&store, &ZoneStore::formatChanged, this, &ZoneCollectionView::refreshCards);
+    connect(&clock, &Clock::nowChanged, this, &ZoneCollectionView::refreshCards);
+    connect(&clock, &Clock::localTimeZoneChanged, this, &ZoneCollectionView::refreshCards);
+    connect(m_model, &ZoneListModel::zonesMoved, this, &ZoneCollectionView::onDropped);
+    syncCards();
+    showCurrentState();
+}
+
+ZoneCollectionView::~ZoneCollectionView() = default;
+
+QWidget* ZoneCollectionView::makeEmptyState() {
+    auto* empty = new QWidget(m_states);
+    empty->setObjectName(QStringLiteral("city-list-empty-state"));
+    auto* stack = new QVBoxLayout(empty);
+    stack->setAlignment(Qt::AlignCenter);
+    stack->setSpacing(8);
+    m_emptySymbol = new QLabel(empty);
+    auto* title = new QLabel(QStringLiteral("Your world starts here"), empty);
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(17);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    m_emptyDescription = new QLabel(
+        QStringLiteral("Add a city above. Pin it to keep its time in your menu bar."), empty);
+    m_emptyDescription->setWordWrap(true);
+    m_emptyDescription->setAlignment(Qt::AlignCenter);
+    for (QLabel* label : {m_emptySymbol, title, m_emptyDescription})
+        stack->addWidget(label, 0, Qt::AlignHCenter);
+    applyEmptyStateColors();
+    return empty;
+}
+
+// The muted colour depends on the appearance, so it is resolved again when the palette changes.
+void ZoneCollectionView::applyEmptyStateColors() {
+    const QColor muted = MakerPalette::muted.resolved(*this);
+    m_emptySymbol->setPixmap(
+        SymbolIcon::pixmap(QStringLiteral("globe.americas"), 40, muted, devicePixelRatioF()));
+    QPalette mutedPalette = m_emptyDescription->palette();
+    mutedPalette.setColor(QPalette::WindowText, muted);
+    m_emptyDescription->setPalette(mutedPalette);
+}
+
+void ZoneCollectionView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && m_emptySymbol)
+        applyEmptyStateColors();
+    QWidget::changeEvent(event);
+}
+
+void ZoneCollectionView::showCurrentState() {
+    if (m_store.needsStorageRecovery()) {
+        m_banner->setMessage(m_store.recoveryMessage());
+        m_banner->setConfirming(m_confirmStorageReset);
+        m_states->setCurrentWidget(m_banner);
+    } else {
+        m_states->setCurrentWidget(m_store.storedZones().isEmpty() ? m_emptyState : m_scroll);
+    }
+}
+
+ZoneCard* ZoneCollectionView::cardFor(const QUuid& id) const {
+    for (ZoneCard* card : m_stack->cards())
+        if (card->id() == id)
+            return card;
+    return nullptr;
+}
+
+void ZoneCollectionView::syncCards() {
+    QList<ZoneCard*> ordered;
+    QList<ZoneCard*> unused = m_stack->cards();
+    for (const SavedZone& zone : m_store.storedZones()) {
+        ZoneCard* card = cardFor(zone.id);
+        if (card) {
+            unused.removeOne(card);
+        } else {
+            card = new ZoneCard(contentFor(zone, false), m_showsIdentifiers, m_stack);
+            wireCard(*card);
+        }
+        ordered.append(card);
+    }
+    for (ZoneCard* card : unused) {
+        // The card's own button may have sent the signal that removed its city.
+        card->hide();
+        card->deleteLater();
+    }
+    m_stack->setCards(ordered, !reduceMotion());
+    refreshCards();
+}
+
+void ZoneCollectionView::refreshCards() {
+    m_model->setReorderable(isReorderable());
+    const SavedZoneList& zones = m_store.storedZones();
+    const QList<ZoneCard*>& cards = m_stack->cards();
+    for (qsizetype index = 0; index < cards.size() && index < zones.size(); ++index)
+        refreshCard(*cards.at(index), zones.at(index));
+}
+
+ZoneRow::Content ZoneCollectionView::contentFor(const SavedZone& zone, bool highlighted) const {
+    const auto zoneTimeZone = TimeZone::named(zone.identifier);
+    const bool isLocal =
+        zoneTimeZone && LocalTimeZone::matches(*zoneTimeZone, m_clock.localTimeZone());
+    return ZoneRow::Content{.zone = zone,
+                            .now = m_clock.now(),
+                            .format = m_store.format(),
+                            .isLocal = isLocal,
+                            .localTimeZone = m_clock.localTimeZone(),
+                            .isRenaming = m_editingID == zone.id,
+                            .draftName = m_draftName,
+                            .isReorderHighlighted = highlighted,
+                            .canReorder = isReorderable()};
+}
+
+void ZoneCollectionView::refreshCard(ZoneCard& card, const SavedZone& zone) {
+    const bool highlighted = m_hoveredID == zone.id || m_selectedID == zone.id;
+    card.setHighlighted(highlighted, !reduceMotion());
+    card.setContent(contentFor(zone, highlighted));
+    card.setRemovalPending(m_removingID == zone.id);
+}
+
+void ZoneCollectionView::wireCard(ZoneCard& card) {
+    const QUuid id = card.id();
+    connect(&card, &ZoneCard::hoverChanged, this,
+            [this, id](bool hovered) { setHovered(id, hovered); });
+    connect(&card, &ZoneCard::pressed, this, [this, id] { select(id); });
+    connect(&card, &ZoneCard::doubleClicked, this, [this, id] { primaryAction({id}); });
+    connect(&card, &ZoneCard::contextMenuRequested, this, [this, id](const QPoint& position) {
+        if (auto menu = contextMenu({id}, this))
+            menu->exec(position);
+    });
+    connect(&card, &ZoneCard::dragRequested, this, [this, &card] { startDrag(card); });
+    connect(&card, &ZoneCard::renameRequested, this, [this, id] { beginRename(id); });
+    connect(&card, &ZoneCard::moveRequested, this, [this, id](int offset) { move(id, offset); });
+    connect(&card, &ZoneCard::removalConfirmed, this, [this, id] {
+        m_store.removeZone(id);
+        m_removingID.reset();
+        refreshCards();
+    });
+    connect(&card, &ZoneCard::removalCancelled, this, [this] {
+        m_removingID.reset();
+        refreshCards();
+    });
+    const ZoneRow& row = card.row();
+    connect(&row, &ZoneRow::togglePinRequested, this, [this, id] { m_store.togglePin(id); });
+    connect(&row, &ZoneRow::saveRenameRequested, this, [this, id] { saveRename(id); });
+    connect(&row, &ZoneRow::cancelRenameRequested, this, &ZoneCollectionView::cancelRename);
+    connect(&row, &ZoneRow::draftNameEdited, this, &ZoneCollectionView::setDraftName);
+}
+
+void ZoneCollectionView::startDrag(ZoneCard& card) {
+    const qsizetype row = m_stack->cards().indexOf(&card);
+    const QModelIndex index = m_model->index(int(row));
+    if (!(m_model->flags(index) & Qt::ItemIsDragEnabled))
+        return;
+    auto* drag = new QDrag(&card);
+    drag->setMimeData(m_model->mimeData({index}));
+    drag->setPixmap(card.grab());
+    drag->exec(Qt::MoveAction);
+}
+
+std::optional<SavedZone> ZoneCollectionView::zoneWithID(const QUuid& id) const {
+    for (const SavedZone& zone : m_store.storedZones())
+        if (zone.id == id)
+            return zone;
+    return std::nullopt;
+}
+
+std::optional<SavedZone> ZoneCollectionView::firstListed(const QSet<QUuid>& ids) const {
+    for (const SavedZone& zone : m_store.storedZones())
+        if (ids.contains(zone.id))
+            return zone;
+    return std::nullopt;
+}
+
+std::unique_ptr<QMenu> ZoneCollectionView::contextMenu(const QSet<QUuid>& ids, QWidget* parent) {
+    const auto zone = firstListed(ids);
+    if (!zone)
+        return nullptr;
+    const QUuid id = zone->id;
+    const QColor tint = palette().color(QPalette::WindowText);
+    auto menu = std::make_unique<QMenu>(parent);
+    menu->addAction(SymbolIcon::icon(QStringLiteral("pencil"), tint), QStringLiteral("Rename"),
+                    this, [this, id] { beginRename(id); });
+    if (zone->customLabel)
+        menu->addAction(QStringLiteral("Use city name"), this,
+                        [this, id] { m_store.rename(id, std::nullopt); });
+    menu->addAction(zone->isPinned ? QStringLiteral("Unpin from menu bar")
+                                   : QStringLiteral("Pin to menu bar"),
+                    this, [this, id] { m_store.togglePin(id); });
+    menu->addAction(SymbolIcon::icon(QStringLiteral("doc.on.doc"), tint),
+                    QStringLiteral("Copy time"), this, [this, id] { copyTime(id); });
+    menu->addSeparator();
+    const SavedZoneList& zones = m_store.storedZones();
+    menu->addAction(SymbolIcon::icon(QStringLiteral("arrow.up"), tint), QStringLiteral("Move up"),
+                    this, [this, id] { move(id, -1); })
+        ->setEnabled(zones.first().id != id);
+    menu->addAction(SymbolIcon::icon(QStringLiteral("arrow.down"), tint),
+                    QStringLiteral("Move down"), this, [this, id] { move(id, +1); })
+        ->setEnabled(zones.last().id != id);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Remove city…"), this, [this, id] { requestRemoval(id); });
+    return menu;
+}
+
+void ZoneCollectionView::primaryAction(const QSet<QUuid>& ids) {
+    if (const auto zone = firstListed(ids))
+        beginRename(zone->id);
+}
+
+void ZoneCollectionView::beginRename(const QUuid& id) {
+    if (m_editingID == id)
+        return;
+    finishCurrentRename();
+    m_removingID.reset();
+    const auto zone = zoneWithID(id);
+    if (zone) {
+        m_draftName = zone->displayName();
+        m_editingID = id;
+    }
+    refreshCards();
+}
+
+void ZoneCollectionView::saveRename(const QUuid& id) {
+    if (m_editingID != id)
+        return;
+    const QString draft = m_draftName.trimmed();
+    const auto zone = zoneWithID(id);
+    const bool isCityName = zone && draft == ZoneLabel::cityName(zone->identifier);
+    m_store.rename(id, isCityName ? std::nullopt : std::optional<QString>(draft));
+    m_editingID.reset();
+    m_draftName.clear();
+    refreshCards();
+}
+
+void ZoneCollectionView::finishCurrentRename() {
+    if (!m_editingID)
+        return;
+    if (zoneWithID(*m_editingID))
+        saveRename(*m_editingID);
+}
+
+void ZoneCollectionView::cancelRename() {
+    m_editingID.reset();
+    m_draftName.clear();
+    refreshCards();
+}
+
+void ZoneCollectionView::setDraftName(const QString& text) {
+    m_draftName = text;
+}
+
+void ZoneCollectionView::requestRemoval(const QUuid& id) {
+    m_editingID.reset();
+    m_draftName.clear();
+    if (zoneWithID(id))
+        m_removingID = id;
+    refreshCards();
+}
+
+void ZoneCollectionView::move(const QUuid& id, int offset) {
+    const SavedZoneList& zones = m_store.storedZones();
+    qsizetype index = -1;
+    for (qsizetype at = 0; at < zones.size() && index < 0; ++at)
+        if (zones.at(at).id == id)
+            index = at;
+    const qsizetype target = index + offset;
+    if (index < 0 || target < 0 || target >= zones.size())
+        return;
+    m_store.move({int(index)}, int(offset <= 0 ? index - 1 : index + 2));
+    m_selectedID = id;
+    refreshCards();
+}
+
+void ZoneCollectionView::onDropped(const QList<QUuid>& ids) {
+    m_selectedID = ids.isEmpty() ? std::nullopt : std::optional<QUuid>(ids.first());
+    refreshCards();
+}
+
+void ZoneCollectionView::copyTime(const QUuid& id) {
+    const auto zone = zoneWithID(id);
+    const auto timeZone = zone ? TimeZone::named(zone->identifier) : std::nullopt;
+    if (!timeZone)
+        return;
+    const QString time = MenuBarFormatter::timeString(m_store.format(), m_clock.now(), *timeZone);
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(zone->displayName() + QLatin1Char(' ') + time);
+}
+
+void ZoneCollectionView::setHovered(const QUuid& id, bool hovered) {
+    if (hovered)
+        m_hoveredID = id;
+    else if (m_hoveredID == id)
+        m_hoveredID.reset();
+    refreshCards();
+}
+
+void ZoneCollectionView::select(const QUuid& id) {
+    m_selectedID = id;
+    refreshCards();
+}
+
+bool ZoneCollectionView::reduceMotion() const {
+    return m_accessibility.reduceMotion();
+}
+
+void ZoneCollectionView::hideEvent(QHideEvent* event) {
+    finishCurrentRename();
+    m_removingID.reset();
+    m_confirmStorageReset = false;
+    m_banner->setConfirming(false);
+    refreshCards();
+    QWidget::hideEvent(event);
+}

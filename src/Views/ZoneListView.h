@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class AddCityView;
+class AppUpdater;
+class Clock;
+class Eyebrow;
+class MakerBackground;
+class QPushButton;
+class QToolButton;
+class ZoneStore;
+
+// The content of the menu-bar window: the city list page (header, "Your cities · N" with the add
+// button, the city collection, and a footer with Settings…, the update check and Quit) or, in its
+// place, the embedded add-city view.
+class ZoneListView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QSize viewSize{400, 480};
+
+    // `updates` may be null when the app has no updater; the update check is then unavailable.
+    ZoneListView(ZoneStore& store, Clock& clock, AppUpdater* updates, QWidget* parent = nullptr);
+    ~ZoneListView() override;
+
+    bool showingAdd() const { return m_showingAdd; }
+    void setShowingAdd(bool showing);
+
+signals:
+    // Quit was chosen; the app ends when this is connected to the application's quit.
+    void quitRequested();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* makeCityList();
+    QWidget* makeHeader(QWidget* page);
+    QWidget* makeSectionBar(QWidget* page);
+    QWidget* makeFooter(QWidget* page);
+    QWidget* makeDivider(QWidget* page);
+    void showPage();
+    void refreshSectionBar();
+    void refreshUpdateCheck();
+    void openSettings();
+    void checkForUpdates();
+    void applyColors();
+
+    ZoneStore& m_store;
+    Clock& m_clock;
+    QPointer<AppUpdater> m_updates;
+    bool m_showingAdd = false;
+    MakerBackground* m_frame;
+    QWidget* m_page = nullptr;
+    Eyebrow* m_count = nullptr;
+    QPushButton* m_add = nullptr;
+    QToolButton* m_settings = nullptr;
+    QToolButton* m_updateCheck = nullptr;
+    QWidget* m_divider = nullptr;
+};

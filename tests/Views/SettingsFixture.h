@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Automation/AgentControl.h"
+#include "Model/Clock.h"
+#include "Model/ZoneStore.h"
+#include "Platform/DefaultsFile.h"
+#include "Platform/LoginItem.h"
+#include "TemporaryFolder.h"
+#include "Updates/AppUpdater.h"
+#include "Views/SettingsView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+// A login item whose status and answers the test decides, for states this desktop never reports.
+class ScriptedLoginItem : public LoginItem {
+public:
+    Status status() const override { return current; }
+    bool registerItem(QString* error) override { return change(Status::enabled, error); }
+    bool unregisterItem(QString* error) override { return change(Status::notRegistered, error); }
+
+    Status current = Status::notRegistered;
+    bool accepts = true;
+    int changes = 0;
+
+private:
+    bool change(Status result, QString* error) {
+        ++changes;
+        if (!accepts) {
+            if (error)
+                *error = QStringLiteral("refused");
+            return false;
+        }
+        current = result;
+        return true;
+    }
+};
+
+// The settings view over a real store in a temporary defaults file, a fixed clock
+// (2024-03-10 20:09:30 UTC until a test moves it), a real updater over a temporary bundle and a
+// channel controller without a channel directory.
+class SettingsFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        defaults.set(QStringLiteral("quorvel.seeded"), PlistValue::boolean(true));
+        store = std::make_unique<ZoneStore>(defaults);
+    }
+    void TearDown() override {
+        view.reset();
+        agents.reset();
+        updates.reset();
+        QApplication::processEvents();
+    }
+
+    // A bundle whose Info.plist holds `info`; an update feed and key make the updater start.
+    QString makeBundle(const PlistValue::Dictionary& info) {
+        const QString bundle = QString::fromStdString(folder.file("Quorvel.app"));
+        QDir().mkpath(bundle + QStringLiteral("/Contents"));
+        QFile file(bundle + QStringLiteral("/Contents/Info.plist"));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(PlistValue::dictionary(info).toBinary());
+        return bundle;
+    }
+    static PlistValue::Dictionary feedInfo() {
+        return {{QStringLiteral("UKFeedURL"), PlistValue::string("https://example.invalid/feed")},
+                {QStringLiteral("UKPublicEDKey"), PlistValue::string("key")}};
+    }
+
+    void makeView(const PlistValue::Dictionary& bundleInfo = feedInfo()) {
+        view.reset();
+        updates = std::make_unique<AppUpdater>(defaults, makeBundle(bundleInfo));
+        agents = std::make_unique<AgentControl>(*store, *updates, std::nullopt);
+        openView();
+    }
+    // A new window content over the same store, updater and controller.
+    void openView() {
+        view.reset();
+        view = std::make_unique<SettingsView>(*store, clock, *updates, *agents, nullptr, login,
+                                              [this] { ++quitRequests; });
+        view->show();
+        view->activateWindow();
+        QApplication::setActiveWindow(view.get());
+        QApplication::processEvents();
+    }
+
+    void showTab(const char* tag) {
+        agents->setSettingsTab(QString::fromLatin1(tag));
+        QApplication::processEvents();
+    }
+
+    template <typename Widget> Widget* find(const char* objectName) const {
+        return view->findChild<Widget*>(QString::fromLatin1(objectName));
+    }
+    template <typename Widget> Widget* findByText(const QString& text) const {
+        for (Widget* widget : view->findChildren<Widget*>())
+            if (widget->text() == text)
+                return widget;
+        return nullptr;
+    }
+
+    TemporaryFolder folder;
+    DefaultsFile defaults{QString::fromStdString(folder.file("domain.plist"))};
+    // The clock reads `now` at every refresh, so a test advances it by assigning and refreshing.
+    QDateTime now{QDate(2024, 3, 10), QTime(20, 9, 30), QTimeZone::utc()};
+    Clock clock{[this] { return now; },
+                [] { return *TimeZone::named(QStringLiteral("America/Los_Angeles")); }, nullptr};
+    ScriptedLoginItem login;
+    std::unique_ptr<ZoneStore> store;
+    std::unique_ptr<AppUpdater> updates;
+    std::unique_ptr<AgentControl> agents;
+    std::unique_ptr<SettingsView> view;
+    int quitRequests = 0;
+};

@@ -1,0 +1,140 @@
+#include "Views/ZoneListView.h"
+
+#include "Automation/AppNotifications.h"
+#include "Updates/AppUpdater.h"
+#include "Views/AddCityView.h"
+#include "Views/CityResultRow.h"
+#include "Views/ZoneCollectionView.h"
+#include "ViewsFixture.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+// The list inside a window of its own, shown and active, as the menu-bar window holds it.
+class ZoneListViewTest : public ViewsFixture {
+protected:
+    ZoneListView& open(AppUpdater* updates = nullptr) {
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        list = new ZoneListView(store(), clock(), updates, window.get());
+        layout->addWidget(list);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return *list;
+    }
+    QString count() const { return child<QLabel>(*list, "city-count")->text(); }
+    void click(const QString& name) {
+        QTest::mouseClick(child<QAbstractButton>(*list, name), Qt::LeftButton);
+    }
+    // Lets the replaced page go.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    std::unique_ptr<QWidget> window;
+    ZoneListView* list = nullptr;
+};
+
+TEST_F(ZoneListViewTest, CountsTheSavedCities) {
+    startStore({"Asia/Tokyo", "Europe/London", "UTC"});
+    open();
+    EXPECT_EQ(list->size(), QSize(400, 480));
+    EXPECT_EQ(count(), QString::fromUtf8("YOUR CITIES · 3"));
+    EXPECT_FALSE(child(*list, "city-list-empty-state")->isVisible());
+
+    for (const SavedZone& zone : SavedZoneList(store().storedZones()))
+        store().removeZone(zone.id);
+    EXPECT_EQ(count(), QString::fromUtf8("YOUR CITIES · 0"));
+    EXPECT_TRUE(child(*list, "city-list-empty-state")->isVisible());
+}
+
+TEST_F(ZoneListViewTest, AddingACityReturnsToTheListWithIt) {
+    startStore({"UTC"});
+    open();
+    click("add-city");
+    settle();
+    EXPECT_TRUE(list->showingAdd());
+    EXPECT_EQ(list->findChild<ZoneCollectionView*>(), nullptr) << "the add view replaces the list";
+    auto* add = child<AddCityView>(*list, "add-city-view");
+    EXPECT_EQ(child<QAbstractButton>(*add, "add-city-close")->text(), "Back");
+    QTest::keyClicks(child(*add, "city-search"), "tokyo");
+    QTest::mouseClick(add->findChild<CityResultRow*>(), Qt::LeftButton);
+    settle();
+
+    EXPECT_FALSE(list->showingAdd());
+    EXPECT_EQ(count(), QString::fromUtf8("YOUR CITIES · 2"));
+    const SavedZone& added = store().storedZones().last();
+    EXPECT_EQ(added.identifier, "Asia/Tokyo");
+    EXPECT_NE(child<ZoneCollectionView>(*list, "")->cardFor(added.id), nullptr);
+
+    click("add-city");
+    settle();
+    QTest::mouseClick(child<QAbstractButton>(*list, "add-city-close"), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(list->showingAdd()) << "Back returns to the list";
+    EXPECT_EQ(store().storedZones().size(), 2);
+}
+
+TEST_F(ZoneListViewTest, DuringRecoveryOnlyAddingIsOff) {
+    startDamagedStore();
+    TemporaryFolder bundle;
+    AppUpdater updater(defaults(), QString::fromStdString(bundle.path()));
+    ASSERT_FALSE(updater.canCheckForUpdates()) << "no feed configured";
+    open(&updater);
+    EXPECT_FALSE(child(*list, "add-city")->isEnabled());
+    EXPECT_TRUE(child(*list, "open-settings")->isEnabled());
+    EXPECT_TRUE(child(*list, "quit-app")->isEnabled());
+    auto* check = child<QAbstractButton>(*list, "tray-check-updates");
+    EXPECT_FALSE(check->isEnabled()) << "the updater cannot check";
+    EXPECT_EQ(check->toolTip(), QString::fromUtf8("Check for Updates…"));
+    EXPECT_EQ(check->accessibleName(), QString::fromUtf8("Check for Updates…"));
+
+    store().startNewCityListKeepingRecoveryCopy();
+    EXPECT_TRUE(child(*list, "add-city")->isEnabled());
+}
+
+TEST_F(ZoneListViewTest, SettingsClosesTheWindowAndAsksForTheSettings) {
+    startStore({});
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"button", [this] { click("open-settings"); }},
+        {"Ctrl+,", [this] { QTest::keyClick(window.get(), Qt::Key_Comma, Qt::ControlModifier); }},
+    };
+    for (const auto& c : cases) {
+        open();
+        bool hiddenFirst = false;
+        QSignalSpy asked(&AppNotifications::shared(), &AppNotifications::showSettings);
+        auto order = QObject::connect(&AppNotifications::shared(), &AppNotifications::showSettings,
+                                      [&] { hiddenFirst = !window->isVisible(); });
+        c.act();
+        QObject::disconnect(order);
+        EXPECT_EQ(asked.count(), 1) << c.name;
+        EXPECT_TRUE(hiddenFirst) << c.name << ": the window goes before the settings come";
+    }
+}
+
+TEST_F(ZoneListViewTest, QuitLeavesTheWindowOpen) {
+    startStore({});
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"button", [this] { click("quit-app"); }},
+        {"Ctrl+Q", [this] { QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier); }},
+    };
+    for (const auto& c : cases) {
+        open();
+        QSignalSpy quit(list, &ZoneListView::quitRequested);
+        c.act();
+        EXPECT_EQ(quit.count(), 1) << c.name;
+        EXPECT_TRUE(window->isVisible()) << c.name;
+    }
+}
+
+} // namespace
