@@ -1,0 +1,185 @@
+#include "AgentShared/AgentConnection.h"
+#include "AgentShared/AgentResponse.h"
+#include "AppProcess.h"
+#include "HelperProcess.h"
+#include "TemporaryFolder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <sys/stat.h>
+
+using nlohmann::json;
+
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+// The running app from the bundle driven by the real `quorvel` helper, both in an environment of
+// the test's own.
+class ChannelEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* folder : {"home", "config", "runtime"}) {
+            std::filesystem::create_directory(root.file(folder));
+        }
+        ::chmod(root.file("runtime").c_str(), 0700);
+        for (const auto& [name, value] : environment) {
+            helper.environment.push_back(name + "=" + value);
+        }
+        helper.environment.push_back("DBUS_SESSION_BUS_ADDRESS");
+        helper.environment.push_back("DISPLAY");
+        helper.environment.push_back("WAYLAND_DISPLAY");
+    }
+
+    std::unique_ptr<AppProcess> startApp() {
+        const std::string name = "app" + std::to_string(++launches);
+        auto app = std::make_unique<AppProcess>(environment, std::vector<std::string>{},
+                                                root.file(name));
+        const auto record = channel() / "connection.json";
+        const auto previous = readFile(record);
+        EXPECT_TRUE(eventually([&] {
+            const auto text = readFile(record);
+            return !text.empty() && text != previous && quorvel({"status"}).status == 0;
+        })) << readFile(root.file(name + ".stderr"));
+        return app;
+    }
+
+    HelperRun quorvel(const std::vector<std::string>& arguments) const {
+        return helper.run(arguments);
+    }
+
+    // Runs a command that must succeed and returns its JSON answer.
+    json ok(const std::vector<std::string>& arguments) const {
+        const HelperRun run = quorvel(arguments);
+        EXPECT_EQ(run.status, 0) << arguments[0] << ": " << run.standardError;
+        EXPECT_EQ(run.standardError, "");
+        return json::parse(run.standardOutput, nullptr, false);
+    }
+
+    std::filesystem::path channel() const {
+        return std::filesystem::path(root.file("runtime")) /
+               "T3QXN7WD2V.dev.tessom.quorvel.agent" / "AgentControl";
+    }
+
+    TemporaryFolder root;
+    AppProcess::Environment environment{
+        {"PATH", "/usr/bin:/bin"},
+        {"HOME", root.file("home")},
+        {"XDG_CONFIG_HOME", root.file("config")},
+        {"XDG_RUNTIME_DIR", root.file("runtime")},
+        {"TZ", "Europe/Oslo"},
+        {"LC_ALL", "C.UTF-8"},
+    };
+    HelperProcess helper;
+    int launches = 0;
+};
+
+TEST_F(ChannelEndToEndTest, EveryCommandGroupReachesTheApp) {
+    auto app = startApp();
+
+    const json status = ok({"status"});
+    EXPECT_TRUE(status.is_object()) << status.dump();
+
+    const json tokyo = ok({"cities", "add", "Asia/Tokyo", "--pinned"});
+    EXPECT_EQ(tokyo["timeZone"], "Asia/Tokyo");
+    EXPECT_EQ(tokyo["pinned"], true);
+    const std::string tokyoID = tokyo["id"];
+    const json london = ok({"cities", "add", "Europe/London", "--nickname", "Home"});
+    const std::string londonID = london["id"];
+
+    const json list = ok({"cities", "list"});
+    ASSERT_EQ(list.size(), 3u) << list.dump();
+    EXPECT_EQ(list[0]["timeZone"], "Europe/Oslo") << "the seeded city comes first";
+    EXPECT_EQ(list[1]["id"], tokyoID);
+
+    EXPECT_EQ(ok({"cities", "search", "tokyo"}),
+              json::parse(R"([{"city":"Tokyo","timeZone":"Asia/Tokyo"}])"));
+
+    ok({"cities", "rename", tokyoID, "Office"});
+    ok({"cities", "pin", londonID, "true"});
+    ok({"cities", "move", londonID, "--before", tokyoID});
+    const json moved = ok({"cities", "list"});
+    EXPECT_EQ(moved[1]["name"], "Home");
+    EXPECT_EQ(moved[2]["name"], "Office");
+    ok({"cities", "remove", tokyoID});
+    EXPECT_EQ(ok({"cities", "list"}).size(), 2u);
+
+    EXPECT_EQ(ok({"settings", "get"}).size(), 12u);
+    EXPECT_EQ(ok({"settings", "set", "time-format", "labelTime12"})["time-format"], "labelTime12");
+    EXPECT_EQ(ok({"app", "settings", "Menu bar"})["tab"], "Menu bar");
+
+    const HelperRun refused = quorvel({"cities", "add", "Mars/Base"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.standardOutput, "");
+    EXPECT_EQ(refused.standardError, "Use an exact IANA time zone from cities search.\n");
+    EXPECT_TRUE(app->running());
+}
+
+TEST_F(ChannelEndToEndTest, QuitAnswersFirstThenEnds) {
+    auto app = startApp();
+    const HelperRun run = quorvel({"app", "quit"});
+    EXPECT_EQ(run.status, 0) << run.standardError;
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(10)), 0);
+    const HelperRun after = quorvel({"status"});
+    EXPECT_NE(after.status, 0);
+    EXPECT_NE(after.standardError, "");
+}
+
+TEST_F(ChannelEndToEndTest, WithoutAppTheHelperSaysSo) {
+    const HelperRun run = quorvel({"status"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.status, 1) << "not a failure the app answered";
+    EXPECT_NE(run.standardError, "");
+}
+
+TEST_F(ChannelEndToEndTest, ARequestWithTheTokenOfAnEarlierLaunchIsRefused) {
+    auto first = startApp();
+    const auto old = AgentConnection::decode(readFile(channel() / "connection.json"));
+    ASSERT_TRUE(old);
+    first->stop();
+    auto second = startApp();
+
+    // A client that read the record before the restart still holds the old token.
+    const std::string name = "0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9";
+    {
+        std::ofstream request(channel() / (name + ".tmp"));
+        request << json{{"token", old->token}, {"arguments", {"status"}}}.dump();
+    }
+    std::filesystem::rename(channel() / (name + ".tmp"), channel() / (name + ".request"));
+    const auto responsePath = channel() / (name + ".response");
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(responsePath); }));
+    const auto response = AgentResponse::decode(readFile(responsePath));
+    ASSERT_TRUE(response);
+    EXPECT_FALSE(response->ok);
+    EXPECT_EQ(json::parse(response->output)["error"],
+              "Connection expired. Reconnect to the running app.");
+    EXPECT_EQ(ok({"status"}).is_object(), true) << "the helper reads the new record";
+}
+
+TEST_F(ChannelEndToEndTest, AnUnreadableSavedListIsRecoveredByCommand) {
+    // A saved list that is text rather than a property list puts the store into recovery.
+    const auto folder = std::filesystem::path(root.file("config")) / "quorvel";
+    std::filesystem::create_directories(folder);
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+        "<key>quorvel.zones</key><string>not a list</string></dict></plist>";
+    std::ofstream(folder / "dev.tessom.quorvel.plist") << xml;
+
+    auto app = startApp();
+    const HelperRun blocked = quorvel({"cities", "add", "Asia/Tokyo"});
+    EXPECT_EQ(blocked.standardError,
+              "Saved city data needs recovery in Settings; no changes made.\n");
+    ok({"cities", "recover", "--confirm"});
+    ok({"cities", "add", "Asia/Tokyo"});
+    EXPECT_EQ(ok({"cities", "list"}).size(), 1u);
+}
