@@ -1,34 +1,9 @@
 #include "Model/CurrentCityLocation.h"
+#include "ScriptedPositionSource.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// A position source the test drives by hand.
-class ScriptedSource : public QGeoPositionInfoSource {
-public:
-    explicit ScriptedSource(QObject* parent) : QGeoPositionInfoSource(parent) {}
-    QGeoPositionInfo lastKnownPosition(bool) const override { return {}; }
-    PositioningMethods supportedPositioningMethods() const override {
-        return AllPositioningMethods;
-    }
-    int minimumUpdateInterval() const override { return 0; }
-    Error error() const override { return NoError; }
-    void startUpdates() override {}
-    void stopUpdates() override { ++stops; }
-    void requestUpdate(int) override { ++requests; }
-
-    void deliver(double latitude, double longitude, qint64 ageMs = 0, double accuracy = 1000) {
-        QGeoPositionInfo info(QGeoCoordinate(latitude, longitude),
-                              QDateTime::currentDateTimeUtc().addMSecs(-ageMs));
-        info.setAttribute(QGeoPositionInfo::HorizontalAccuracy, accuracy);
-        emit positionUpdated(info);
-    }
-    void refuse(Error error) { emit errorOccurred(error); }
-
-    int requests = 0;
-    int stops = 0;
-};
 
 // Pending delayed actions; the test decides when time has passed.
 struct ManualClock {
@@ -57,13 +32,13 @@ const QList<CityEntry> cities = {
 };
 
 struct Fixture {
-    ScriptedSource* source = nullptr;
+    ScriptedPositionSource* source = nullptr;
     ManualClock clock;
     bool noSource = false;
     CurrentCityLocation location{[this](QObject* parent) -> QGeoPositionInfoSource* {
                                      if (noSource)
                                          return nullptr;
-                                     return source = new ScriptedSource(parent);
+                                     return source = new ScriptedPositionSource(parent);
                                  },
                                  clock.schedule(), &cities};
 };

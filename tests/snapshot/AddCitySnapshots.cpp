@@ -1,4 +1,4 @@
-#include "../Views/ScriptedPositionSource.h"
+#include "ScriptedPositionSource.h"
 #include "Model/CityEntry.h"
 #include "Model/Clock.h"
 #include "Model/CurrentCityLocation.h"
