@@ -5,7 +5,6 @@ import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { once } from 'node:events';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -39,17 +38,31 @@ function startApp(bundle, environment, root) {
         stdio: ['ignore', output, output],
     });
     fs.closeSync(output);
-    app.exited = once(app, 'exit');
+    app.exited = new Promise((resolve) => {
+        app.once('exit', resolve);
+        app.once('error', (error) => {
+            app.startError = error;
+            resolve();
+        });
+    });
     return app;
 }
 
+function hasEnded(app) {
+    return app.exitCode !== null || app.signalCode !== null || app.startError !== undefined;
+}
+
 async function stopApp(app) {
-    if (app.exitCode !== null || app.signalCode !== null) {
+    if (hasEnded(app)) {
         return;
     }
     app.kill('SIGTERM');
-    const ended = await Promise.race([app.exited.then(() => true), sleep(10000).then(() => false)]);
+    const timer = new AbortController();
+    const grace = sleep(10000, false, { signal: timer.signal }).catch(() => true);
+    const ended = await Promise.race([app.exited.then(() => true), grace]);
+    timer.abort();
     if (!ended) {
+        console.error('the app ignored SIGTERM; killing it');
         app.kill('SIGKILL');
         await app.exited;
     }
@@ -61,8 +74,8 @@ async function waitForChannel(bundle, environment, app, root) {
     const helper = path.join(bundle, 'Contents', 'Helpers', 'quorvel');
     const deadline = Date.now() + readyDeadlineMs;
     while (Date.now() < deadline) {
-        if (app.exitCode !== null || app.signalCode !== null) {
-            throw new Error(`the app ended before its channel was ready:\n${appLog(root)}`);
+        if (hasEnded(app)) {
+            throw new Error(`the app ended before its channel was ready: ${app.startError ?? ''}\n${appLog(root)}`);
         }
         if (fs.existsSync(record) && spawnSync(helper, ['status'], { env: environment }).status === 0) {
             return;
@@ -132,7 +145,7 @@ try {
     } finally {
         await client.close();
     }
-    assert.equal(app.exitCode, null, `the app ended during the calls:\n${appLog(root)}`);
+    assert.ok(!hasEnded(app), `the app ended during the calls:\n${appLog(root)}`);
     console.log('ok: tools called through the running app');
 } catch (error) {
     console.error(`FAILED: ${error.stack ?? error}`);
