@@ -9,7 +9,8 @@ nicknames per worker and step), so every answer and the final list can be checke
   answers   exit status and JSON of every command as expected (failures included)
   nothing   the final `cities list` holds exactly the expected cities (as a set of
   lost      (timeZone, nickname, pinned)), each worker's cities in the expected relative order
-  memory    the app's VmRSS after the load within --memory-slack-mb of before
+  memory    the app's VmRSS after the load within --memory-slack-mb of before (taken after a
+            warm-up round of the same load whose cities are then removed)
   speed     commands per second, median and 95th percentile latency of one helper call
 
 Usage: bench/cli/channel_load.py [--bundle DIR] [--workers N] [--commands N]
@@ -113,8 +114,8 @@ class Worker:
     """Runs a reproducible mix of reads and writes on its own cities and keeps the expected
     state of those cities in order."""
 
-    def __init__(self, number: int, helper: Helper, commands: int, search_answer):
-        self.tag = f"w{number:02d}"
+    def __init__(self, tag: str, number: int, helper: Helper, commands: int, search_answer):
+        self.tag = f"{tag}{number:02d}"
         self.helper = helper
         self.commands = commands
         self.search_answer = search_answer
@@ -249,6 +250,34 @@ def percentile(values: list, share: float) -> float:
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
 
 
+def run_round(helper: Helper, tag: str, options, search_answer) -> tuple:
+    """All workers at once; answers the workers (their expected cities), the latencies of their
+    helper calls and the wall time."""
+    helper.latencies.clear()
+    workers = [Worker(tag, n, helper, options.commands, search_answer)
+               for n in range(1, options.workers + 1)]
+    threads = [threading.Thread(target=worker.run) for worker in workers]
+    started = time.perf_counter()
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    elapsed = time.perf_counter() - started
+    latencies = list(helper.latencies)
+    errors = [worker.error for worker in workers if worker.error]
+    if errors:
+        raise Failure("; ".join(errors))
+    check_final_list(helper.ok(["cities", "list"]), workers)
+    return workers, latencies, elapsed
+
+
+def settled_rss_mb(app: subprocess.Popen) -> float:
+    time.sleep(0.5)
+    if app.poll() is not None:
+        raise Failure(f"the app ended with {app.returncode}")
+    return vm_rss_kb(app.pid) / 1024
+
+
 def load(bundle: pathlib.Path, root: pathlib.Path, options) -> None:
     env = environment(root)
     helper = Helper(bundle / "Contents" / "Helpers" / "quorvel", env)
@@ -262,40 +291,31 @@ def load(bundle: pathlib.Path, root: pathlib.Path, options) -> None:
             raise Failure(f"cities search paris: {search_answer}")
         if list(map(key, helper.ok(["cities", "list"]))) != [SEEDED_CITY]:
             raise Failure("a fresh app does not start with the seeded city alone")
-        helper.latencies.clear()
-        time.sleep(0.5)
-        before = vm_rss_kb(app.pid)
+        fresh = settled_rss_mb(app)
 
-        workers = [Worker(n, helper, options.commands, search_answer)
-                   for n in range(1, options.workers + 1)]
-        threads = [threading.Thread(target=worker.run) for worker in workers]
-        started = time.perf_counter()
-        for thread in threads:
-            thread.start()
-        for thread in threads:
-            thread.join()
-        elapsed = time.perf_counter() - started
-        calls = len(helper.latencies)
-        latencies = list(helper.latencies)
+        # Each stored city costs the app memory it keeps (its menu rows, the allocator's high
+        # water mark), so the same load first brings the app to its working size; the measured
+        # round then shows what the channel itself keeps.
+        warm_up, _, _ = run_round(helper, "u", options, search_answer)
+        for worker in warm_up:
+            for city in worker.cities:
+                helper.ok(["cities", "remove", city["id"]])
+        if list(map(key, helper.ok(["cities", "list"]))) != [SEEDED_CITY]:
+            raise Failure("the warm-up cities were not all removed")
+        before = settled_rss_mb(app)
 
-        errors = [worker.error for worker in workers if worker.error]
-        if errors:
-            raise Failure("; ".join(errors))
-        check_final_list(helper.ok(["cities", "list"]), workers)
-        time.sleep(0.5)
-        after = vm_rss_kb(app.pid)
-        if app.poll() is not None:
-            raise Failure(f"the app ended with {app.returncode} under load")
+        workers, latencies, elapsed = run_round(helper, "w", options, search_answer)
+        after = settled_rss_mb(app)
 
         cities = 1 + sum(len(worker.cities) for worker in workers)
-        print(f"{options.workers} helpers x {options.commands} commands = {calls} calls, "
-              f"all answers correct, final list {cities} cities as expected")
-        print(f"throughput {calls / elapsed:.0f} commands/s ({elapsed:.2f} s)")
+        print(f"{options.workers} helpers x {options.commands} commands = {len(latencies)} "
+              f"calls, all answers correct, final list {cities} cities as expected")
+        print(f"throughput {len(latencies) / elapsed:.0f} commands/s ({elapsed:.2f} s)")
         print(f"helper call latency median {statistics.median(latencies) * 1000:.1f} ms, "
               f"p95 {percentile(latencies, 0.95) * 1000:.1f} ms")
-        growth = (after - before) / 1024
-        print(f"app VmRSS before {before / 1024:.1f} MB, after {after / 1024:.1f} MB "
-              f"(growth {growth:+.1f} MB, limit {options.memory_slack_mb} MB)")
+        growth = after - before
+        print(f"app VmRSS fresh {fresh:.1f} MB, before {before:.1f} MB (after a warm-up round), "
+              f"after {after:.1f} MB: growth {growth:+.1f} MB, limit {options.memory_slack_mb} MB")
         if growth > options.memory_slack_mb:
             raise Failure("the app's memory grew beyond the limit")
     finally:
