@@ -17,7 +17,6 @@ Usage: bench/cli/channel_load.py [--bundle DIR] [--workers N] [--commands N]
 """
 import argparse
 import json
-import os
 import pathlib
 import random
 import shutil
