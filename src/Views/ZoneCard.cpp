@@ -1,4 +1,5 @@
 #include "ZoneCard.h"
+#include "ZoneCardAccessible.h"
 
 #include "support/AppStyle.h"
 
@@ -63,6 +64,7 @@ void ZoneCard::addNamedActions() {
     auto* down = new QAction(QStringLiteral("Move down"), this);
     connect(down, &QAction::triggered, this, [this] { emit moveRequested(+1); });
     addActions({rename, up, down});
+    ZoneCardAccessible::install();
 }
 
 void ZoneCard::setContent(const ZoneRow::Content& content) {

@@ -1,5 +1,6 @@
 #include "CollectionFixture.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
@@ -15,13 +16,6 @@ std::optional<QString> nickname(const ZoneStore& store, int index) {
 
 QAction* menuAction(QMenu& menu, const QString& text) {
     for (QAction* action : menu.actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
-
-QAction* cardAction(ZoneCard& card, const QString& text) {
-    for (QAction* action : card.actions())
         if (action->text() == text)
             return action;
     return nullptr;
@@ -240,11 +234,19 @@ TEST_F(ZoneCollectionViewTest, MoveUpAndDownStepOnePlaceAndStopAtTheEnds) {
     const QUuid first = idAt(0);
     const QUuid second = idAt(1);
 
-    cardAction(*view->cardFor(first), QStringLiteral("Move up"))->trigger();
+    // Assistive technology reaches the named actions through the card's accessible interface.
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(view->cardFor(first));
+    ASSERT_NE(spoken, nullptr);
+    ASSERT_NE(spoken->actionInterface(), nullptr);
+    for (const char* name : {"Rename", "Move up", "Move down"})
+        EXPECT_TRUE(spoken->actionInterface()->actionNames().contains(name)) << name;
+    spoken->actionInterface()->doAction(QStringLiteral("Move up"));
     EXPECT_EQ(idAt(0), first);
     EXPECT_FALSE(menuAction(*view->contextMenu({first}), QStringLiteral("Move up"))->isEnabled());
 
-    cardAction(*view->cardFor(second), QStringLiteral("Move down"))->trigger();
+    QAccessible::queryAccessibleInterface(view->cardFor(second))
+        ->actionInterface()
+        ->doAction(QStringLiteral("Move down"));
     EXPECT_EQ(idAt(2), second);
     EXPECT_EQ(view->selectedID(), second);
     EXPECT_FALSE(
