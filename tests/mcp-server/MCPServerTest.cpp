@@ -4,6 +4,7 @@
 #include "TemporaryFolder.h"
 #include "mcp-server/MCPStdioTransport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
@@ -91,8 +92,12 @@ TEST(MCPServerTest, PingAndNotifications) {
               "\n"
               R"({"jsonrpc":"2.0","id":"p","method":"ping"})"
               "\n");
+    // Requests are served concurrently, so the answers may come in either order.
     ASSERT_EQ(answers.size(), 2u);
-    EXPECT_EQ(answers[1], (json{{"jsonrpc", "2.0"}, {"id", "p"}, {"result", json::object()}}));
+    const auto ping = std::find_if(answers.begin(), answers.end(),
+                                   [](const json& answer) { return answer["id"] == "p"; });
+    ASSERT_NE(ping, answers.end());
+    EXPECT_EQ(*ping, (json{{"jsonrpc", "2.0"}, {"id", "p"}, {"result", json::object()}}));
 }
 
 TEST(MCPServerTest, OverlongLineIsRefusedAndServingGoesOn) {
