@@ -60,14 +60,3 @@ static void BM_CollectionTick(benchmark::State& state) {
     state.counters["cards"] = double(store.storedZones().size());
 }
 BENCHMARK(BM_CollectionTick)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -64,12 +64,3 @@ static void BM_HiddenListWindowIdle(benchmark::State& state) {
     state.counters["paint_events"] = counter.paints;
 }
 BENCHMARK(BM_HiddenListWindowIdle)->Iterations(1)->Unit(benchmark::kSecond);
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
