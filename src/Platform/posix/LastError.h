@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cerrno>
+#include <system_error>
+
+namespace Posix {
+
+// The error the last failed system call left in errno.
+inline std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
+
+} // namespace Posix
