@@ -11,6 +11,9 @@ inline constexpr std::string_view requestExtension = "request";
 inline constexpr std::string_view responseExtension = "response";
 // The app drops, unanswered, a request file that is empty or larger than this.
 inline constexpr std::size_t maxRequestBytes = 32768;
+// The helper refuses a connection record or an answer larger than this, which no app writes.
+inline constexpr std::size_t maxRecordBytes = 32768;
+inline constexpr std::size_t maxResponseBytes = 64 * 1024 * 1024;
 // An argument vector holds 1 to maxArguments words of at most maxArgumentBytes UTF-8 bytes.
 inline constexpr std::size_t maxArguments = 16;
 inline constexpr std::size_t maxArgumentBytes = 4096;

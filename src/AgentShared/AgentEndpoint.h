@@ -4,7 +4,8 @@
 #include <string>
 
 namespace AgentEndpoint {
-// $XDG_RUNTIME_DIR/T3QXN7WD2V.dev.tessom.quorvel.agent/AgentControl, or no value when there is no
-// usable runtime folder of this user. Neither creates nor checks the AgentControl folder.
+// <runtime folder>/T3QXN7WD2V.dev.tessom.quorvel.agent/AgentControl, or no value when there is no
+// usable runtime folder of this user (see RuntimeDirectory). Neither creates nor checks the
+// AgentControl folder.
 std::optional<std::string> directory();
 } // namespace AgentEndpoint

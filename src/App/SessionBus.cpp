@@ -1,6 +1,8 @@
 #include "SessionBus.h"
 
-#include <QDir>
+#include "Platform/posix/RuntimeDirectory.h"
+
+#include <QFile>
 #include <QFileInfo>
 
 namespace SessionBus {
@@ -11,8 +13,18 @@ static bool reachable() {
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
         return true;
     }
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return QDir::isAbsolutePath(runtime) && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+    const auto runtime = RuntimeDirectory::path();
+    if (!runtime) {
+        return false;
+    }
+    const QString socket =
+        QFile::decodeName(QByteArray::fromStdString(*runtime)) + QStringLiteral("/bus");
+    if (!QFileInfo::exists(socket)) {
+        return false;
+    }
+    // libdbus finds the standard socket only through XDG_RUNTIME_DIR, which may be missing.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(socket));
+    return true;
 }
 
 std::optional<QDBusConnection> connection() {

@@ -5,6 +5,6 @@
 
 namespace SessionBus {
 // The user's session bus when one is reachable without starting anything: the address in
-// DBUS_SESSION_BUS_ADDRESS, else the standard socket $XDG_RUNTIME_DIR/bus.
+// DBUS_SESSION_BUS_ADDRESS, else the standard socket "bus" in the user's runtime folder.
 std::optional<QDBusConnection> connection();
 } // namespace SessionBus

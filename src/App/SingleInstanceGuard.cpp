@@ -1,10 +1,12 @@
 #include "SingleInstanceGuard.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "Platform/posix/RuntimeDirectory.h"
+
+#include <QFile>
 #include <QLocalSocket>
 #include <QStringList>
 #include <optional>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +36,16 @@ std::optional<QStringList> decode(const QByteArray& message) {
     }
     return arguments;
 }
+
+// Whoever can reach the socket's name, only a process of this user may take or hand over
+// arguments: another user's listener would receive them, and the launch would end.
+bool isThisUser(const QLocalSocket& socket) {
+    struct ucred peer {};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) ==
+               0 &&
+           peer.uid == ::geteuid();
+}
 } // namespace
 
 SingleInstanceGuard::SingleInstanceGuard(QString serverName, QObject* parent)
@@ -47,14 +59,18 @@ SingleInstanceGuard::SingleInstanceGuard(QString serverName, QObject* parent)
 }
 
 QString SingleInstanceGuard::standardServerName() {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!QDir::isAbsolutePath(folder) || !QFileInfo(folder).isDir()) {
-        folder = QDir::tempPath();
+    const auto folder = RuntimeDirectory::path();
+    if (!folder) {
+        return {};
     }
-    return QStringLiteral("%1/dev.tessom.quorvel-%2.instance").arg(folder).arg(::getuid());
+    return QFile::decodeName(QByteArray::fromStdString(*folder)) +
+           QStringLiteral("/dev.tessom.quorvel.instance");
 }
 
 bool SingleInstanceGuard::claim(const QStringList& arguments) {
+    if (m_serverName.isEmpty()) {
+        return true;
+    }
     if (handOver(arguments)) {
         return false;
     }
@@ -65,7 +81,7 @@ bool SingleInstanceGuard::claim(const QStringList& arguments) {
 bool SingleInstanceGuard::handOver(const QStringList& arguments) const {
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(handOverTimeoutMs)) {
+    if (!socket.waitForConnected(handOverTimeoutMs) || !isThisUser(socket)) {
         return false;
     }
     socket.write(encode(arguments));
@@ -84,6 +100,11 @@ void SingleInstanceGuard::listen() {
 
 void SingleInstanceGuard::receive(QLocalSocket* socket) {
     socket->setParent(this);
+    if (!isThisUser(*socket)) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
     connect(socket, &QLocalSocket::readyRead, socket, [socket] {
         if (socket->bytesAvailable() > maximumMessageBytes) {
             socket->abort();

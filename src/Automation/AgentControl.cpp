@@ -1,12 +1,13 @@
 #include "AgentControl.h"
 
 #include "AgentShared/AgentChannel.h"
+#include "AgentShared/AgentChannelFiles.h"
 #include "AgentShared/AgentCommand.h"
 #include "AgentShared/AgentConnection.h"
 #include "AgentShared/AgentEndpoint.h"
+#include "AgentShared/AgentRequest.h"
 #include "AgentShared/AgentUUID.h"
 #include "ChannelDirectory.h"
-#include "ChannelRequestFile.h"
 #include "ChannelWatch.h"
 #include "CommandInterpreter.h"
 #include "Model/ZoneStore.h"
@@ -104,7 +105,12 @@ void AgentControl::receiveRequests() {
 
 void AgentControl::serveRequest(const ChannelDirectory& channel, const std::string& name,
                                 const std::string& token) {
-    const auto request = ChannelRequestFile::read(channel.filePath(name));
+    // A request that is not the user's own regular file, is empty or too large, or does not
+    // decode, is dropped unanswered.
+    std::error_code unread;
+    const auto bytes =
+        AgentChannelFiles::read(channel.filePath(name), AgentChannel::maxRequestBytes, unread);
+    const auto request = bytes ? AgentRequest::decode(*bytes) : std::nullopt;
     if (request) {
         const std::string response = answer(*request, token).encode();
         if (!response.empty()) {

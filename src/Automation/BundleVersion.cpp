@@ -1,23 +1,16 @@
 #include "BundleVersion.h"
 
-#include "Platform/PlistValue.h"
+#include "Platform/posix/InfoPlist.h"
 
 #include <QFile>
 
 namespace BundleVersion {
 
 QString shortVersion(const QString& bundlePath) {
-    QFile file(bundlePath + QStringLiteral("/Contents/Info.plist"));
-    if (bundlePath.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
-    const auto info = PlistValue::fromBytes(file.readAll());
-    if (!info || info->type() != PlistValue::Type::dictionary)
-        return {};
-    const auto& entries = info->toDictionary();
-    const auto version = entries.find(QStringLiteral("CFBundleShortVersionString"));
-    if (version == entries.end() || !version->second.isString())
-        return {};
-    return version->second.toString();
+    const std::string key = "CFBundleShortVersionString";
+    const auto info = InfoPlist::strings(QFile::encodeName(bundlePath).toStdString(), {key});
+    const auto version = info.find(key);
+    return version == info.end() ? QString() : QString::fromStdString(version->second);
 }
 
 } // namespace BundleVersion

@@ -16,7 +16,8 @@ public:
     const std::string& path() const { return m_path; }
     std::string filePath(std::string_view name) const;
 
-    // Creates the directory and any missing parent with mode 0700, then sets it to 0700.
+    // Creates the directory and any missing parent with mode 0700, then sets it to 0700; another
+    // user's folder or a file in its place is refused.
     Failure prepare() const;
     // The entry names, hidden ones included, in the order the file system lists them.
     std::optional<std::vector<std::string>> list(Failure* failure = nullptr) const;

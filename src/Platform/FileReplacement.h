@@ -15,7 +15,8 @@ namespace FileReplacement {
 bool write(const QString& path, const QByteArray& bytes, QString* error = nullptr,
            struct stat* written = nullptr);
 
-// Creates the folder and any missing parents with mode 0700.
+// Creates the folder and any missing parents with mode 0700; a file in its place or another
+// user's folder is refused.
 bool makePrivateFolder(const QString& folder, QString* error = nullptr);
 
 } // namespace FileReplacement

@@ -1,24 +1,27 @@
 #pragma once
 
-#include "Platform/PlistValue.h"
-
 #include <QString>
-#include <optional>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace UpdateKit {
 
-// The information property list of a bundle (Contents/Info.plist).
+// The text entries of a bundle's information property list (Contents/Info.plist) that the
+// updater asks for.
 class BundleInfo {
 public:
-    static std::optional<BundleInfo> read(const QString& bundlePath);
+    // A bundle without a readable Info.plist has no entries.
+    static BundleInfo read(const QString& bundlePath, const std::vector<std::string>& keys);
 
     // True when the key holds a non-empty text.
-    bool hasText(const char* key) const;
+    bool hasText(const std::string& key) const;
 
 private:
-    explicit BundleInfo(PlistValue::Dictionary entries) : m_entries(std::move(entries)) {}
+    explicit BundleInfo(std::map<std::string, std::string> entries)
+        : m_entries(std::move(entries)) {}
 
-    PlistValue::Dictionary m_entries;
+    std::map<std::string, std::string> m_entries;
 };
 
 } // namespace UpdateKit

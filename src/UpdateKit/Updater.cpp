@@ -13,6 +13,8 @@ namespace {
 constexpr const char* automaticChecksKey = "UKAutomaticallyChecksForUpdates";
 constexpr const char* automaticDownloadsKey = "UKAutomaticallyDownloadsUpdates";
 constexpr const char* lastCheckTimeKey = "UKLastCheckTime";
+constexpr const char* feedURLKey = "UKFeedURL";
+constexpr const char* publicKeyKey = "UKPublicEDKey";
 } // namespace
 
 Updater::Updater(QString hostBundlePath, QString applicationBundlePath,
@@ -30,8 +32,8 @@ Updater::Updater(QString hostBundlePath, QString applicationBundlePath,
 std::optional<UpdateError> Updater::start() {
     if (m_started)
         return std::nullopt;
-    const auto info = BundleInfo::read(m_hostBundlePath);
-    if (!info || !info->hasText("UKFeedURL") || !info->hasText("UKPublicEDKey"))
+    const auto info = BundleInfo::read(m_hostBundlePath, {feedURLKey, publicKeyKey});
+    if (!info.hasText(feedURLKey) || !info.hasText(publicKeyKey))
         return UpdateError{tr("No update feed is configured for this app.")};
     m_started = true;
     setCanCheckForUpdates(true);

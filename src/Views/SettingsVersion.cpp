@@ -1,36 +1,29 @@
 #include "SettingsVersion.h"
 
+#include "Platform/posix/InfoPlist.h"
+
 #include <QFile>
 
 namespace SettingsVersion {
 
 namespace {
 
-QString textOr(const PlistValue::Dictionary& info, const QString& key, const QString& fallback) {
-    const auto entry = info.find(key);
-    return entry != info.end() && entry->second.isString() ? entry->second.toString() : fallback;
-}
+const std::string shortVersionKey = "CFBundleShortVersionString";
+const std::string buildKey = "CFBundleVersion";
 
-PlistValue::Dictionary infoDictionary(const QString& bundlePath) {
-    QFile file(bundlePath + QStringLiteral("/Contents/Info.plist"));
-    if (bundlePath.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
-    const auto info = PlistValue::fromBytes(file.readAll());
-    if (!info || info->type() != PlistValue::Type::dictionary)
-        return {};
-    return info->toDictionary();
+QString textOr(const std::map<std::string, std::string>& info, const std::string& key,
+               const QString& fallback) {
+    const auto entry = info.find(key);
+    return entry != info.end() ? QString::fromStdString(entry->second) : fallback;
 }
 
 } // namespace
 
-QString fromInfo(const PlistValue::Dictionary& info) {
-    return textOr(info, QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.1")) +
-           QStringLiteral(" (") +
-           textOr(info, QStringLiteral("CFBundleVersion"), QStringLiteral("2")) + QLatin1Char(')');
-}
-
 QString ofBundle(const QString& bundlePath) {
-    return fromInfo(infoDictionary(bundlePath));
+    const auto info = InfoPlist::strings(QFile::encodeName(bundlePath).toStdString(),
+                                         {shortVersionKey, buildKey});
+    return textOr(info, shortVersionKey, QStringLiteral("1.1")) + QStringLiteral(" (") +
+           textOr(info, buildKey, QStringLiteral("2")) + QLatin1Char(')');
 }
 
 } // namespace SettingsVersion

@@ -1,10 +1,10 @@
 #include "ChannelExchange.h"
 
 #include "AgentShared/AgentChannel.h"
+#include "AgentShared/AgentChannelFiles.h"
 #include "AgentShared/AgentRequest.h"
 #include "AgentShared/AgentResponse.h"
 #include "AgentShared/AgentUUID.h"
-#include "ChannelFiles.h"
 #include "DirectoryWatch.h"
 
 #include <cerrno>
@@ -66,8 +66,9 @@ HelperOutcome ChannelExchange::send(const std::vector<std::string>& arguments) c
         return HelperOutcome::failed(HelperExitStatus::noChannel, "No Quorvel channel folder at " +
                                                                       directory_ + "." + startHint);
     }
-    const auto record = ChannelFiles::read(path(std::string(AgentChannel::connectionFileName)));
-    const int readError = errno;
+    std::error_code readError;
+    const auto record = AgentChannelFiles::read(path(std::string(AgentChannel::connectionFileName)),
+                                                AgentChannel::maxRecordBytes, readError);
     const auto connection = record ? AgentConnection::decode(*record) : std::nullopt;
     if (auto refusal = checkAppRunning(connection, readError)) {
         return *refusal;
@@ -81,19 +82,19 @@ HelperOutcome ChannelExchange::send(const std::vector<std::string>& arguments) c
     }
     const std::string baseName = AgentUUID::random().text();
     const std::string request = AgentRequest{connection->token, arguments}.encode();
-    if (!ChannelFiles::publish(directory_, withExtension(baseName, AgentChannel::requestExtension),
-                               request)) {
+    if (const auto error = AgentChannelFiles::publish(
+            directory_, withExtension(baseName, AgentChannel::requestExtension), request)) {
         return HelperOutcome::failed(HelperExitStatus::requestFailed,
                                      "Cannot write the request to " + directory_ + ": " +
-                                         std::strerror(errno) + ".");
+                                         error.message() + ".");
     }
     return awaitAnswer(watch, baseName);
 }
 
 std::optional<HelperOutcome>
 ChannelExchange::checkAppRunning(const std::optional<AgentConnection>& connection,
-                                 int readError) const {
-    if (!connection && readError == ENOENT) {
+                                 std::error_code readError) const {
+    if (!connection && readError == std::errc::no_such_file_or_directory) {
         return HelperOutcome::failed(HelperExitStatus::appNotRunning,
                                      "Quorvel is not running: no connection record in " +
                                          directory_ + "." + startHint);
@@ -119,7 +120,9 @@ HelperOutcome ChannelExchange::awaitAnswer(DirectoryWatch& watch,
     const auto deadline = std::chrono::steady_clock::now() + timeout_;
     bool answered = false;
     do {
-        if (const auto text = ChannelFiles::read(responsePath)) {
+        std::error_code unread;
+        if (const auto text =
+                AgentChannelFiles::read(responsePath, AgentChannel::maxResponseBytes, unread)) {
             answered = true;
             if (const auto response = AgentResponse::decode(*text)) {
                 unlink(responsePath.c_str());

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // Carries one argument vector to the running app through the channel directory and turns its
@@ -18,7 +19,7 @@ public:
 
 private:
     std::optional<HelperOutcome> checkAppRunning(const std::optional<AgentConnection>& connection,
-                                                 int readError) const;
+                                                 std::error_code readError) const;
     HelperOutcome awaitAnswer(class DirectoryWatch& watch, const std::string& baseName) const;
     std::string path(const std::string& name) const { return directory_ + "/" + name; }
 

@@ -14,7 +14,7 @@ DirectoryWatch::DirectoryWatch(const std::string& directory)
     const auto mask = IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ONLYDIR;
     if (inotify_add_watch(inotify_.get(), directory.c_str(), mask) < 0) {
         const int error = errno;
-        inotify_ = FileDescriptor();
+        inotify_ = Posix::FileDescriptor();
         errno = error;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileDescriptor.h"
+#include "Platform/posix/FileDescriptor.h"
 
 #include <chrono>
 #include <string>
@@ -21,5 +21,5 @@ public:
 private:
     bool readEventsNaming(const std::string& name);
 
-    FileDescriptor inotify_;
+    Posix::FileDescriptor inotify_;
 };

@@ -1,28 +1,12 @@
 #include "mcp-server/MCPStdioTransport.h"
 
+#include "Platform/posix/FullWrite.h"
+
 #include <array>
 #include <cerrno>
 #include <string>
 #include <unistd.h>
 #include <utility>
-
-namespace {
-
-bool writeAll(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-} // namespace
 
 MCPStdioTransport::MCPStdioTransport(int inputDescriptor, int outputDescriptor)
     : input_(inputDescriptor), output_(outputDescriptor) {}
@@ -48,5 +32,5 @@ bool MCPStdioTransport::send(std::string_view message) {
     line.reserve(message.size() + 1);
     line.append(message).push_back('\n');
     std::lock_guard lock(sendMutex_);
-    return writeAll(output_, line);
+    return !Posix::writeAll(output_, line);
 }

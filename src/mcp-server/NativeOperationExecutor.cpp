@@ -41,7 +41,7 @@ void moveScriptTextToFile(std::vector<std::string>& arguments, const OperationFo
 }
 
 std::string readWhole(const std::filesystem::path& file, off_t size) {
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    Posix::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         throwErrno("cannot read " + file.string());
     }

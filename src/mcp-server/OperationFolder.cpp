@@ -1,5 +1,8 @@
 #include "mcp-server/OperationFolder.h"
 
+#include "Platform/posix/AtomicFile.h"
+#include "Platform/posix/PrivateFolder.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -12,39 +15,18 @@
 
 namespace {
 
-constexpr mode_t folderMode = 0700;
 constexpr mode_t fileMode = 0600;
 
 [[noreturn]] void throwErrno(const std::string& what) {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-void writeAll(int fd, std::string_view contents) {
-    while (!contents.empty()) {
-        const auto written = ::write(fd, contents.data(), contents.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written < 0) {
-            throwErrno("cannot write the script file");
-        }
-        contents.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 } // namespace
 
 OperationFolder::OperationFolder()
     : path_(temporaryDirectory() / ("tessom-mcp-" + randomUUIDText())) {
-    if (::mkdir(path_.c_str(), folderMode) != 0) {
-        throwErrno("cannot make the temporary folder " + path_.string());
-    }
-    // mkdir's mode passes through the umask; the folder must be exactly private.
-    if (::chmod(path_.c_str(), folderMode) != 0) {
-        const int error = errno;
-        ::rmdir(path_.c_str());
-        errno = error;
-        throwErrno("cannot make the temporary folder " + path_.string());
+    if (const auto error = Posix::makeNewPrivateFolder(path_)) {
+        throw std::system_error(error, "cannot make the temporary folder " + path_.string());
     }
 }
 
@@ -53,9 +35,9 @@ OperationFolder::~OperationFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-FileDescriptor OperationFolder::createFile(const std::string& name) const {
+Posix::FileDescriptor OperationFolder::createFile(const std::string& name) const {
     const auto file = path_ / name;
-    FileDescriptor fd(
+    Posix::FileDescriptor fd(
         ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, fileMode));
     if (fd.get() < 0) {
         throwErrno("cannot open " + file.string());
@@ -67,20 +49,8 @@ FileDescriptor OperationFolder::createFile(const std::string& name) const {
 std::filesystem::path OperationFolder::writeFile(const std::string& name,
                                                  std::string_view contents) const {
     const auto file = path_ / name;
-    const auto sibling = path_ / ("." + name + ".new");
-    {
-        FileDescriptor fd(::open(sibling.c_str(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, fileMode));
-        if (fd.get() < 0) {
-            throwErrno("cannot write " + file.string());
-        }
-        writeAll(fd.get(), contents);
-    }
-    if (::rename(sibling.c_str(), file.c_str()) != 0) {
-        throwErrno("cannot write " + file.string());
-    }
-    if (::chmod(file.c_str(), fileMode) != 0) {
-        throwErrno("cannot set the mode of " + file.string());
+    if (const auto error = Posix::replaceFile(file, contents, Posix::Durability::visibleOnly)) {
+        throw std::system_error(error, "cannot write " + file.string());
     }
     return file;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mcp-server/FileDescriptor.h"
+#include "Platform/posix/FileDescriptor.h"
 
 #include <filesystem>
 #include <string>
@@ -19,7 +19,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     // An empty file of mode 0600, opened for writing.
-    FileDescriptor createFile(const std::string& name) const;
+    Posix::FileDescriptor createFile(const std::string& name) const;
     // Writes `contents` to a file of mode 0600 through a sibling and a rename, so the file is
     // never seen half-written; returns its path.
     std::filesystem::path writeFile(const std::string& name, std::string_view contents) const;

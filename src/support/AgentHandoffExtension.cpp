@@ -1,5 +1,6 @@
 #include "AgentHandoff.h"
-#include "Platform/PlistValue.h"
+#include "Platform/posix/InfoPlist.h"
+#include "Platform/posix/PrivateFolder.h"
 #include "ZipPackage.h"
 
 #include <QFile>
@@ -7,7 +8,6 @@
 #include <QUuid>
 #include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,23 +40,17 @@ SourceFile readSource(const QString& path) {
 }
 
 // Every folder the handoff makes is private to the user, missing parents included.
-void makePrivateFolder(const std::filesystem::path& folder) {
-    std::error_code ignored;
-    if (folder.empty() || std::filesystem::is_directory(folder, ignored))
-        return;
-    makePrivateFolder(folder.parent_path());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw FileError(QStringLiteral("create the folder"), QString::fromStdString(folder), errno);
+void makePrivateFolder(const QString& folder) {
+    if (const auto error = Posix::makePrivateFolder(QFile::encodeName(folder).toStdString()))
+        throw FileError(QStringLiteral("create the folder"), folder, error.value());
 }
 
 QString shortVersion(const QString& bundle) {
-    QFile info(bundle + QStringLiteral("/Contents/Info.plist"));
-    const auto plist =
-        info.open(QIODevice::ReadOnly) ? PlistValue::fromBytes(info.readAll()) : std::nullopt;
-    const auto& entries = plist ? plist->toDictionary() : PlistValue::Dictionary{};
-    const auto version = entries.find(QStringLiteral("CFBundleShortVersionString"));
-    return version != entries.end() && version->second.isString() ? version->second.toString()
-                                                                  : QStringLiteral("1.0.0");
+    const std::string key = "CFBundleShortVersionString";
+    const auto info = InfoPlist::strings(QFile::encodeName(bundle).toStdString(), {key});
+    const auto version = info.find(key);
+    return version != info.end() ? QString::fromStdString(version->second)
+                                 : QStringLiteral("1.0.0");
 }
 
 } // namespace
@@ -87,7 +81,7 @@ QString desktopExtension(const QString& appName, const QString& executable,
                          const QString& directory) {
     const QString work =
         directory + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    makePrivateFolder(QFile::encodeName(work).toStdString());
+    makePrivateFolder(work);
     const QString server = serverPath(executable);
     const SourceFile serverFile = readSource(server);
     const QString licencePath = bundlePath(executable) + QLatin1String(licenceResource);

@@ -9,8 +9,28 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+namespace {
+sockaddr_un addressOf(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memcpy(address.sun_path, bytes.constData(), bytes.size());
+    return address;
+}
+
+// A later launch of this user hands over to `running`, which is told once.
+void expectHandOverReaches(SingleInstanceGuard& running, const QString& name) {
+    QSignalSpy reopened(&running, &SingleInstanceGuard::reopenRequested);
+    SingleInstanceGuard second(name);
+    EXPECT_FALSE(second.claim({}));
+    EXPECT_TRUE(waitUntil([&] { return reopened.count() == 1; }));
+}
+} // namespace
 
 class SingleInstanceGuardTest : public ::testing::Test {
 protected:
@@ -32,19 +52,13 @@ TEST_F(SingleInstanceGuardTest, ASecondLaunchHandsItsArgumentsToTheFirst) {
 
 TEST_F(SingleInstanceGuardTest, ASocketLeftByAnEndedInstanceIsTakenOver) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(name);
-    std::memcpy(address.sun_path, path.constData(), path.size());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const sockaddr_un address = addressOf(name);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ::close(fd); // the socket file stays, nobody listens
 
     SingleInstanceGuard guard(name);
     EXPECT_TRUE(guard.claim({}));
-    QSignalSpy reopened(&guard, &SingleInstanceGuard::reopenRequested);
-    SingleInstanceGuard second(name);
-    EXPECT_FALSE(second.claim({}));
-    EXPECT_TRUE(waitUntil([&] { return reopened.count() == 1; }));
+    expectHandOverReaches(guard, name);
 }
 
 TEST_F(SingleInstanceGuardTest, SomethingElseThanAHandOverIsIgnored) {
@@ -63,4 +77,104 @@ TEST_F(SingleInstanceGuardTest, SomethingElseThanAHandOverIsIgnored) {
     EXPECT_FALSE(second.claim({}));
     ASSERT_TRUE(waitUntil([&] { return reopened.count() == 1; }));
     EXPECT_TRUE(reopened[0][0].toStringList().isEmpty());
+}
+
+// The socket's folder open to everyone, so that a process of another user can reach the name;
+// the guard alone must keep the two users apart.
+class SingleInstanceGuardOtherUserTest : public ::testing::Test {
+protected:
+    static constexpr uid_t nobody = 65534;
+
+    void SetUp() override {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "a process of another user needs root";
+        }
+        ASSERT_EQ(::chmod(folder.path().c_str(), 0711), 0);
+        ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    }
+
+    // Runs `work` in a child process that has become the user nobody; returns its exit status.
+    template <typename Work> pid_t asNobody(Work work) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::_exit(::setgid(nobody) == 0 && ::setuid(nobody) == 0 ? work() : 120);
+        }
+        return child;
+    }
+
+    static int exitStatus(pid_t child) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    TemporaryFolder folder;
+    std::string shared = folder.file("shared");
+    QString name = QString::fromStdString(shared + "/instance");
+};
+
+TEST_F(SingleInstanceGuardOtherUserTest, AListenerOfAnotherUserReceivesNoArguments) {
+    int ready[2], received[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(received), 0);
+    const sockaddr_un address = addressOf(name);
+    // Listens first at the name, accepts one connection and reports how many bytes came.
+    const pid_t listener = asNobody([&] {
+        const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(server, 1) != 0 || ::write(ready[1], "R", 1) != 1) {
+            return 1;
+        }
+        const int connection = ::accept(server, nullptr, nullptr);
+        char buffer[256];
+        ssize_t total = 0;
+        for (ssize_t count; (count = ::read(connection, buffer, sizeof buffer)) > 0;) {
+            total += count;
+        }
+        const char report = total == 0 ? '0' : 'X';
+        return ::write(received[1], &report, 1) == 1 ? 0 : 1;
+    });
+    ::close(ready[1]);
+    ::close(received[1]);
+    char signal = 0;
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1) << "the other user's listener did not start";
+
+    SingleInstanceGuard guard(name);
+    EXPECT_TRUE(guard.claim({QStringLiteral("--private")})) << "this launch runs the app itself";
+    char report = 0;
+    EXPECT_EQ(::read(received[0], &report, 1), 1);
+    EXPECT_EQ(report, '0') << "the other user's listener received the arguments";
+    EXPECT_EQ(exitStatus(listener), 0);
+    ::close(ready[0]);
+    ::close(received[0]);
+
+    // The name is this user's now.
+    expectHandOverReaches(guard, name);
+}
+
+TEST_F(SingleInstanceGuardOtherUserTest, AHandOverFromAnotherUserIsIgnored) {
+    SingleInstanceGuard running(name);
+    ASSERT_TRUE(running.claim({}));
+    ASSERT_EQ(::chmod(QFile::encodeName(name).constData(), 0777), 0);
+    QSignalSpy reopened(&running, &SingleInstanceGuard::reopenRequested);
+
+    const sockaddr_un address = addressOf(name);
+    const pid_t intruder = asNobody([&] {
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const char message[] = "reopen\0--intruder";
+        return ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) ==
+                           0 &&
+                       ::write(socket, message, sizeof message - 1) == sizeof message - 1
+                   ? 0
+                   : 1;
+    });
+    ASSERT_EQ(exitStatus(intruder), 0) << "the other user's process did not get through";
+
+    // A hand-over of this user after it arrives alone.
+    SingleInstanceGuard second(name);
+    EXPECT_FALSE(second.claim({QStringLiteral("--mine")}));
+    ASSERT_TRUE(waitUntil([&] { return reopened.count() >= 1; }));
+    EXPECT_EQ(reopened.count(), 1);
+    EXPECT_EQ(reopened[0][0].toStringList(), QStringList{QStringLiteral("--mine")});
 }

@@ -1,5 +1,6 @@
 #include "Views/SettingsGeneralTab.h"
 
+#include "Platform/PlistValue.h"
 #include "SettingsFixture.h"
 #include "Views/LoginItemState.h"
 #include "Views/SettingsVersion.h"
@@ -139,8 +140,16 @@ TEST(SettingsVersionTest, TextKeysWinAndEachMissingOrNonTextKeyFallsBack) {
         {{{shortKey, PlistValue::integer(3)}, {buildKey, PlistValue::string("57")}}, "1.1 (57)"},
         {{{shortKey, PlistValue::string("3.4")}, {buildKey, PlistValue::real(57)}}, "3.4 (2)"},
     };
-    for (const auto& scenario : cases)
-        EXPECT_EQ(SettingsVersion::fromInfo(scenario.info), QString::fromLatin1(scenario.expected));
+    TemporaryFolder folder;
+    const QString bundle = QString::fromStdString(folder.path());
+    QDir().mkpath(bundle + QStringLiteral("/Contents"));
+    for (const auto& scenario : cases) {
+        QFile file(bundle + QStringLiteral("/Contents/Info.plist"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(PlistValue::dictionary(scenario.info).toBinary());
+        file.close();
+        EXPECT_EQ(SettingsVersion::ofBundle(bundle), QString::fromLatin1(scenario.expected));
+    }
 }
 
 TEST(SettingsVersionTest, MissingOrUnreadableInfoFileCountsAsEmpty) {
