@@ -1,5 +1,7 @@
 #include "AgentShared/AgentEndpoint.h"
 
+#include "Platform/posix/RuntimeDirectory.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +30,13 @@ protected:
         return AgentEndpoint::directory();
     }
 
+    // Where an unusable variable leads: the machine's session runtime folder, when it has one.
+    static std::optional<std::string> fallbackChannel() {
+        const auto session =
+            RuntimeDirectory::resolve(nullptr, RuntimeDirectory::standardFallbackRoot);
+        return session ? std::optional(*session + channelSuffix) : std::nullopt;
+    }
+
     fs::path root;
 };
 
@@ -39,12 +48,12 @@ TEST_F(AgentEndpointTest, ChannelLiesInTheUsersRuntimeFolder) {
 
 TEST_F(AgentEndpointTest, NoChannelWithoutAUsableRuntimeFolder) {
     unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(AgentEndpoint::directory(), std::nullopt);
+    EXPECT_EQ(AgentEndpoint::directory(), fallbackChannel());
     std::ofstream(root / "file") << "x";
     const std::string unusable[] = {"", "relative/run", (root / "missing").string(),
                                     (root / "file").string()};
     for (const auto& runtime : unusable) {
-        EXPECT_EQ(directoryWith(runtime), std::nullopt) << runtime;
+        EXPECT_EQ(directoryWith(runtime), fallbackChannel()) << runtime;
     }
 }
 
@@ -55,7 +64,7 @@ TEST_F(AgentEndpointTest, NoChannelInAnotherUsersFolder) {
     const fs::path foreign = root / "foreign";
     fs::create_directory(foreign);
     ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
-    EXPECT_EQ(directoryWith(foreign.string()), std::nullopt);
+    EXPECT_EQ(directoryWith(foreign.string()), fallbackChannel());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "AgentShared/HelperExitStatus.h"
 #include "FakeAgentApp.h"
 #include "HelperProcess.h"
+#include "Platform/posix/RuntimeDirectory.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -146,6 +147,10 @@ TEST_F(HelperTest, RefusesWithoutARunningApp) {
 }
 
 TEST_F(HelperTest, RefusesWithoutARuntimeFolder) {
+    if (RuntimeDirectory::resolve(nullptr, RuntimeDirectory::standardFallbackRoot)) {
+        GTEST_SKIP() << "this machine's session runtime folder is usable; the refusal is tested "
+                        "in a private mount namespace by the runtime fallback end-to-end test";
+    }
     const auto run = HelperProcess{{"XDG_RUNTIME_DIR"}}.run({"status"});
     EXPECT_EQ(run.status, exitCode(HelperExitStatus::noChannel));
     EXPECT_NE(run.standardError.find("XDG_RUNTIME_DIR"), std::string::npos);
