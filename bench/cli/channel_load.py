@@ -270,6 +270,31 @@ def run_round(helper: Helper, tag: str, options, search_answer) -> tuple:
     return workers, latencies, elapsed
 
 
+def start_app(bundle: pathlib.Path, env: dict, root: pathlib.Path) -> subprocess.Popen:
+    """The bundle's app in `env`, its output in files under `root`."""
+    with open(root / "app.stdout", "w") as out, open(root / "app.stderr", "w") as err:
+        return subprocess.Popen([str(bundle / "Contents" / "MacOS" / "Quorvel")], env=env,
+                                stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+
+
+def stop_app(app: subprocess.Popen) -> None:
+    app.send_signal(signal.SIGTERM)
+    try:
+        app.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        app.kill()
+        app.wait()
+
+
+def bench_parser(description: str) -> argparse.ArgumentParser:
+    """A command line with --bundle, the build's bundle unless told otherwise."""
+    parser = argparse.ArgumentParser(description=description,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--bundle", default=str(
+        pathlib.Path(__file__).resolve().parents[2] / "build" / "Quorvel.app"))
+    return parser
+
+
 def settled_rss_mb(app: subprocess.Popen) -> float:
     time.sleep(0.5)
     if app.poll() is not None:
@@ -280,9 +305,7 @@ def settled_rss_mb(app: subprocess.Popen) -> float:
 def load(bundle: pathlib.Path, root: pathlib.Path, options) -> None:
     env = environment(root)
     helper = Helper(bundle / "Contents" / "Helpers" / "quorvel", env)
-    with open(root / "app.stdout", "w") as out, open(root / "app.stderr", "w") as err:
-        app = subprocess.Popen([str(bundle / "Contents" / "MacOS" / "Quorvel")], env=env,
-                               stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+    app = start_app(bundle, env, root)
     try:
         wait_until_ready(app, helper)
         search_answer = helper.ok(["cities", "search", "paris"])
@@ -318,19 +341,11 @@ def load(bundle: pathlib.Path, root: pathlib.Path, options) -> None:
         if growth > options.memory_slack_mb:
             raise Failure("the app's memory grew beyond the limit")
     finally:
-        app.send_signal(signal.SIGTERM)
-        try:
-            app.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            app.kill()
-            app.wait()
+        stop_app(app)
 
 
 def main() -> None:
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--bundle", default=str(
-        pathlib.Path(__file__).resolve().parents[2] / "build" / "Quorvel.app"))
+    parser = bench_parser(__doc__)
     parser.add_argument("--workers", type=int, default=20)
     parser.add_argument("--commands", type=int, default=50)
     parser.add_argument("--memory-slack-mb", type=float, default=5)

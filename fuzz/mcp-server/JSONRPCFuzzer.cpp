@@ -13,7 +13,8 @@ namespace {
 
 class InstantExecutor : public OperationExecutor {
 public:
-    Result execute(const std::vector<std::string>& arguments) override {
+    Result execute(const std::vector<std::string>& arguments,
+                   const CallCancellation& = CallCancellation::none()) override {
         return {!arguments.empty(), arguments.empty() ? "" : arguments.front()};
     }
 };
@@ -30,10 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         },
         1);
-    dispatcher.onRequest("ping", [](const nlohmann::json&) { return nlohmann::json::object(); });
-    dispatcher.onRequest("tools/list", [](const nlohmann::json&) { return tools.list(); });
+    dispatcher.onRequest("ping", [](const nlohmann::json&, const CallCancellation&) {
+        return nlohmann::json::object();
+    });
+    dispatcher.onRequest(
+        "tools/list", [](const nlohmann::json&, const CallCancellation&) { return tools.list(); });
     dispatcher.onRequest("tools/call",
-                         [](const nlohmann::json& params) { return tools.call(params); });
+                         [](const nlohmann::json& params, const CallCancellation& call) {
+                             return tools.call(params, call);
+                         });
     dispatcher.onNotification("notifications/cancelled",
                               [&dispatcher](const nlohmann::json& params) {
                                   dispatcher.cancel(params.value("requestId", nlohmann::json()));

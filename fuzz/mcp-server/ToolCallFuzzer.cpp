@@ -13,7 +13,8 @@ namespace {
 
 class CheckingExecutor : public OperationExecutor {
 public:
-    Result execute(const std::vector<std::string>& arguments) override {
+    Result execute(const std::vector<std::string>& arguments,
+                   const CallCancellation& = CallCancellation::none()) override {
         if (arguments.empty() || arguments.size() > 16) {
             std::abort();
         }

@@ -4,6 +4,7 @@
 #include "mcp-server/MCPServer.h"
 #include "mcp-server/MCPToolHandler.h"
 #include "mcp-server/NativeOperationExecutor.h"
+#include "mcp-server/TerminationWatch.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -64,9 +65,14 @@ void run(const std::string& name, const std::string& bundleIdentifier, const std
     MCPToolHandler toolHandler(std::move(tools), executor);
     MCPStdioTransport transport(STDIN_FILENO, takeProtocolOutput());
     MCPServer server({name, launch.version, instructions(name)}, capabilities(), transport);
-    server.onRequest("tools/list", [&toolHandler](const json&) { return toolHandler.list(); });
+    server.onRequest("tools/list", [&toolHandler](const json&, const CallCancellation&) {
+        return toolHandler.list();
+    });
     server.onRequest("tools/call",
-                     [&toolHandler](const json& params) { return toolHandler.call(params); });
+                     [&toolHandler](const json& params, const CallCancellation& call) {
+                         return toolHandler.call(params, call);
+                     });
+    const TerminationWatch termination([&server] { server.stop(); });
     server.serve();
 }
 

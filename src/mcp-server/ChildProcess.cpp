@@ -1,9 +1,12 @@
 #include "mcp-server/ChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -60,10 +63,24 @@ ChildProcess::ChildProcess(const std::filesystem::path& executable,
         throw std::system_error(result, std::generic_category(),
                                 "cannot start " + executable.string());
     }
+    // The child is not reaped before this descriptor exists, so it names this very process.
+    pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    if (pidfd_ < 0) {
+        const int reason = errno;
+        ::kill(pid_, SIGKILL);
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        throw std::system_error(reason, std::generic_category(), "cannot follow the helper");
+    }
+}
+
+ChildProcess::~ChildProcess() {
+    ::close(pidfd_);
 }
 
 std::optional<int> ChildProcess::waitUntil(std::chrono::steady_clock::time_point deadline,
-                                           std::chrono::steady_clock::duration interval) {
+                                           int wake) {
+    using namespace std::chrono;
     for (;;) {
         int status = 0;
         const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
@@ -73,10 +90,28 @@ std::optional<int> ChildProcess::waitUntil(std::chrono::steady_clock::time_point
         if (ended < 0 && errno != EINTR) {
             throw std::system_error(errno, std::generic_category(), "cannot follow the helper");
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (steady_clock::now() >= deadline) {
             return std::nullopt;
         }
-        std::this_thread::sleep_for(interval);
+        // Woken at least once a minute, so a far deadline cannot overflow poll's time-out.
+        const auto left =
+            std::min(ceil<milliseconds>(deadline - steady_clock::now()), milliseconds(60'000));
+        pollfd watched[] = {{pidfd_, POLLIN, 0}, {wake, POLLIN, 0}};
+        if (::poll(watched, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+            throw std::system_error(errno, std::generic_category(), "cannot follow the helper");
+        }
+        if (watched[1].revents != 0 && watched[0].revents == 0) {
+            return std::nullopt;
+        }
+    }
+}
+
+void ChildProcess::terminate() {
+    using namespace std::chrono_literals;
+    ::kill(pid_, SIGTERM);
+    if (!waitUntil(std::chrono::steady_clock::now() + 1s)) {
+        ::kill(pid_, SIGKILL);
+        waitUntil(std::chrono::steady_clock::time_point::max());
     }
 }
 

@@ -15,10 +15,17 @@ public:
     ChildProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
                  int output, int error);
 
-    // Looks every `interval` whether the child has ended, until `deadline`. The wait status of
-    // an ended child, or nothing when it is still running.
-    std::optional<int> waitUntil(std::chrono::steady_clock::time_point deadline,
-                                 std::chrono::steady_clock::duration interval);
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess();
+
+    // Waits for the child to end, until `deadline` or until `wake` (a descriptor, or -1) becomes
+    // readable, waking the moment the child exits (its process descriptor becomes readable). The
+    // wait status of an ended child, or nothing when it is still running.
+    std::optional<int> waitUntil(std::chrono::steady_clock::time_point deadline, int wake = -1);
+
+    // Sends SIGTERM, gives the child a moment to end, then kills it; returns once it is reaped.
+    void terminate();
 
     // Sends SIGTERM and leaves the child to a background thread that collects its exit, so no
     // zombie is left behind however long it takes to end.
@@ -26,4 +33,5 @@ public:
 
 private:
     pid_t pid_ = -1;
+    int pidfd_ = -1;
 };

@@ -107,12 +107,31 @@ void JSONRPCDispatcher::receiveOversized() {
 
 void JSONRPCDispatcher::cancel(const json& requestId) {
     std::lock_guard lock(requestsMutex_);
-    if (auto request = requests_.find(requestId); request != requests_.end()) {
-        request->second.cancelled = request->second.cancellation == Cancellation::allowed;
+    if (auto request = requests_.find(requestId);
+        request != requests_.end() && request->second.cancellation == Cancellation::allowed) {
+        request->second.cancelled = true;
+        request->second.call->cancel();
     }
 }
 
 void JSONRPCDispatcher::finish() {
+    {
+        std::lock_guard lock(requestsMutex_);
+        for (auto& [id, request] : requests_) {
+            request.call->withdraw();
+        }
+    }
+    pool_.waitUntilIdle();
+}
+
+void JSONRPCDispatcher::cancelAll() {
+    {
+        std::lock_guard lock(requestsMutex_);
+        for (auto& [id, request] : requests_) {
+            request.cancelled = true;
+            request.call->cancel();
+        }
+    }
     pool_.waitUntilIdle();
 }
 
@@ -146,23 +165,27 @@ void JSONRPCDispatcher::dispatchRequest(const json& id, const std::string& metho
         answer(id, errorBody({Kind::invalidParams, "params must be an object"}));
         return;
     }
-    if (!startRequest(id, handler->second.cancellation)) {
+    auto call = startRequest(id, handler->second.cancellation);
+    if (!call) {
         answer(id, errorBody({Kind::invalidRequest, "id is already in use"}));
         return;
     }
-    pool_.submit([this, id, &handler = handler->second.handler, params = std::move(params)] {
-        finishRequest(id, runHandler(handler, params));
-    });
+    pool_.submit(
+        [this, id, &handler = handler->second.handler, params = std::move(params),
+         call = std::move(call)] { finishRequest(id, runHandler(handler, params, *call)); });
 }
 
-bool JSONRPCDispatcher::startRequest(const json& id, Cancellation cancellation) {
+std::shared_ptr<CallCancellation> JSONRPCDispatcher::startRequest(const json& id,
+                                                                  Cancellation cancellation) {
     std::lock_guard lock(requestsMutex_);
-    return requests_.emplace(id, Request{cancellation}).second;
+    const auto [request, added] = requests_.emplace(id, Request{cancellation});
+    return added ? request->second.call : nullptr;
 }
 
-json JSONRPCDispatcher::runHandler(const RequestHandler& handler, const json& params) {
+json JSONRPCDispatcher::runHandler(const RequestHandler& handler, const json& params,
+                                   const CallCancellation& call) {
     try {
-        return {{"result", handler(params)}};
+        return {{"result", handler(params, call)}};
     } catch (const MCPProtocolError& error) {
         return errorBody(error);
     } catch (const std::exception& error) {

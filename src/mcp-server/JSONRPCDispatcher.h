@@ -1,9 +1,11 @@
 #pragma once
 
+#include "mcp-server/CallCancellation.h"
 #include "mcp-server/MCPWorkerPool.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,11 +14,13 @@
 // JSON-RPC 2.0 over single messages: parses each one, answers malformed input with the standard
 // errors, runs requests concurrently and sends each answer through `send`. Notifications run at
 // once on the reading thread, in arrival order, so a cancellation is seen before any later
-// message. A cancelled request still runs to its end but its answer is dropped.
+// message. A cancelled request's answer is dropped; its handler is told through the request's
+// CallCancellation, so it can stop the work it started.
 class JSONRPCDispatcher {
 public:
     // Returns the result, or throws MCPProtocolError for an error answer.
-    using RequestHandler = std::function<nlohmann::json(const nlohmann::json& params)>;
+    using RequestHandler =
+        std::function<nlohmann::json(const nlohmann::json& params, const CallCancellation& call)>;
     using NotificationHandler = std::function<void(const nlohmann::json& params)>;
     using Sender = std::function<void(const std::string& message)>;
 
@@ -31,15 +35,20 @@ public:
     void receive(std::string_view message);
     void receiveOversized();
     void cancel(const nlohmann::json& requestId);
-    // Waits for the requests under way.
+    // The input has ended: requests whose work has not begun are withdrawn, and the call waits
+    // for the rest.
     void finish();
+    // Cancels every request under way (their answers are dropped) and waits until they ended.
+    void cancelAll();
 
 private:
     void dispatch(const nlohmann::json& message);
     void dispatchRequest(const nlohmann::json& id, const std::string& method,
                          nlohmann::json params);
-    bool startRequest(const nlohmann::json& id, Cancellation cancellation);
-    static nlohmann::json runHandler(const RequestHandler& handler, const nlohmann::json& params);
+    std::shared_ptr<CallCancellation> startRequest(const nlohmann::json& id,
+                                                   Cancellation cancellation);
+    static nlohmann::json runHandler(const RequestHandler& handler, const nlohmann::json& params,
+                                     const CallCancellation& call);
     void finishRequest(const nlohmann::json& id, nlohmann::json body);
     void answer(const nlohmann::json& id, nlohmann::json body);
 
@@ -50,6 +59,7 @@ private:
     };
     struct Request {
         Cancellation cancellation;
+        std::shared_ptr<CallCancellation> call = std::make_shared<CallCancellation>();
         bool cancelled = false;
     };
 

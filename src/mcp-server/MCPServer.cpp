@@ -17,9 +17,11 @@ MCPServer::MCPServer(MCPServerIdentity identity, json capabilities, MCPStdioTran
     : identity_(std::move(identity)), capabilities_(std::move(capabilities)), transport_(transport),
       dispatcher_([&transport](const std::string& message) { transport.send(message); }) {
     dispatcher_.onRequest(
-        "initialize", [this](const json& params) { return initialize(params); },
+        "initialize",
+        [this](const json& params, const CallCancellation&) { return initialize(params); },
         JSONRPCDispatcher::Cancellation::ignored);
-    dispatcher_.onRequest("ping", [](const json&) { return json::object(); });
+    dispatcher_.onRequest("ping",
+                          [](const json&, const CallCancellation&) { return json::object(); });
     dispatcher_.onNotification("notifications/initialized", [](const json&) {});
     dispatcher_.onNotification("notifications/cancelled", [this](const json& params) {
         if (params.is_object() && params.contains("requestId")) {
@@ -36,6 +38,10 @@ void MCPServer::serve() {
     transport_.run({[this](std::string_view message) { dispatcher_.receive(message); },
                     [this] { dispatcher_.receiveOversized(); }});
     dispatcher_.finish();
+}
+
+void MCPServer::stop() {
+    dispatcher_.cancelAll();
 }
 
 json MCPServer::initialize(const json& params) const {

@@ -25,8 +25,11 @@ public:
               MCPStdioTransport& transport);
 
     void onRequest(std::string method, JSONRPCDispatcher::RequestHandler handler);
-    // Serves until the end of input, then lets the requests under way finish.
+    // Serves until the end of input, then lets the calls already at work finish; calls still
+    // waiting for their turn are dropped, since nobody is left to read their answers.
     void serve();
+    // Stops every call under way (from another thread) and returns once they have ended.
+    void stop();
 
 private:
     nlohmann::json initialize(const nlohmann::json& params) const;

@@ -18,14 +18,14 @@ json MCPToolHandler::list() const {
     return {{"tools", std::move(descriptors)}};
 }
 
-json MCPToolHandler::call(const json& params) const {
+json MCPToolHandler::call(const json& params, const CallCancellation& call) const {
     const auto& tool = find(params.value("name", json()));
     json arguments = params.value("arguments", json::object());
     if (arguments.is_null()) {
         arguments = json::object();
     }
     tool.validate(arguments);
-    const auto result = executor_.execute(tool.command(arguments));
+    const auto result = executor_.execute(tool.command(arguments), call);
     return {{"content", json::array({{{"type", "text"}, {"text", result.text}}})},
             {"isError", !result.success}};
 }

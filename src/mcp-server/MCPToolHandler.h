@@ -16,7 +16,8 @@ public:
     nlohmann::json list() const;
     // Throws MCPProtocolError for an unknown tool or bad arguments; a failed operation is a
     // result with "isError" true.
-    nlohmann::json call(const nlohmann::json& params) const;
+    nlohmann::json call(const nlohmann::json& params,
+                        const CallCancellation& call = CallCancellation::none()) const;
 
 private:
     const MCPToolDefinition& find(const nlohmann::json& name) const;

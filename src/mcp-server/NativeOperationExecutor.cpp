@@ -16,13 +16,14 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto timeLimit = 25s;
-constexpr auto pollInterval = 25ms;
 constexpr off_t largestAnswer = 2'100'000;
 
 const char* const timedOut =
     "App operation timed out. Inspect current state before retrying a change.";
 const char* const tooLarge = "App response exceeded the supported size.";
 const char* const notUTF8 = "App response was not UTF-8.";
+// Nobody reads this answer (the client cancelled the call or has gone); it only ends the call.
+const char* const cancelled = "App operation was cancelled.";
 
 [[noreturn]] void throwErrno(const std::string& what) {
     throw std::system_error(errno, std::generic_category(), what);
@@ -86,16 +87,21 @@ NativeOperationExecutor::NativeOperationExecutor(std::filesystem::path app, std:
     : app_(std::move(app)), cliName_(std::move(cliName)), connection_(std::move(connection)) {}
 
 OperationExecutor::Result
-NativeOperationExecutor::execute(const std::vector<std::string>& arguments) {
+NativeOperationExecutor::execute(const std::vector<std::string>& arguments,
+                                 const CallCancellation& call) {
     std::lock_guard lock(operation_);
+    if (!call.mayStart()) {
+        return {false, cancelled};
+    }
     try {
-        return run(arguments);
+        return run(arguments, call);
     } catch (const std::exception& error) {
         return {false, std::string("App operation failed: ") + error.what()};
     }
 }
 
-OperationExecutor::Result NativeOperationExecutor::run(std::vector<std::string> arguments) {
+OperationExecutor::Result NativeOperationExecutor::run(std::vector<std::string> arguments,
+                                                       const CallCancellation& call) {
     const OperationFolder folder;
     if (carriesScriptText(arguments)) {
         moveScriptTextToFile(arguments, folder);
@@ -108,7 +114,11 @@ OperationExecutor::Result NativeOperationExecutor::run(std::vector<std::string> 
     const auto start = std::chrono::steady_clock::now();
     ChildProcess child(app_ / "Contents" / "Helpers" / cliName_, arguments, output.get(),
                        error.get());
-    const auto status = child.waitUntil(start + timeLimit, pollInterval);
+    const auto status = child.waitUntil(start + timeLimit, call.descriptor());
+    if (!status && call.cancelled()) {
+        child.terminate();
+        return {false, cancelled};
+    }
     if (!status) {
         child.terminateInBackground();
         return {false, timedOut};

@@ -12,20 +12,22 @@
 // the vector as its arguments, standard input on the null device and its output collected in a
 // private temporary folder ("tessom-mcp-<UUID>" under $TMPDIR, else /tmp) that is removed before
 // the call returns. A helper still running after 25 s is sent SIGTERM and reaped in the
-// background; the call answers at once with the time-out message.
+// background; the call answers at once with the time-out message. A cancelled call's helper is
+// ended and reaped before the next call starts.
 class NativeOperationExecutor : public OperationExecutor {
 public:
     explicit NativeOperationExecutor(std::filesystem::path app, std::string cliName = "quorvel",
                                      std::optional<std::filesystem::path> connection = {});
 
-    Result execute(const std::vector<std::string>& arguments) override;
+    Result execute(const std::vector<std::string>& arguments,
+                   const CallCancellation& call = CallCancellation::none()) override;
 
     const std::filesystem::path& app() const { return app_; }
     const std::string& cliName() const { return cliName_; }
     const std::optional<std::filesystem::path>& connection() const { return connection_; }
 
 private:
-    Result run(std::vector<std::string> arguments);
+    Result run(std::vector<std::string> arguments, const CallCancellation& call);
 
     std::filesystem::path app_;
     std::string cliName_;

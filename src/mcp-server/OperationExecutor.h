@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mcp-server/CallCancellation.h"
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@ public:
 
     virtual ~OperationExecutor() = default;
 
-    // Blocks until the operation has ended; concurrent calls run one after the other.
-    virtual Result execute(const std::vector<std::string>& arguments) = 0;
+    // Blocks until the operation has ended; concurrent calls run one after the other. A call
+    // that may no longer start when its turn comes is skipped, and a cancelled one is stopped.
+    virtual Result execute(const std::vector<std::string>& arguments,
+                           const CallCancellation& call = CallCancellation::none()) = 0;
 };

@@ -95,7 +95,6 @@ QString desktopExtension(const QString& appName, const QString& executable,
     const std::time_t now = std::time(nullptr);
     ZipPackage zip(package);
     zip.addFile(QStringLiteral("manifest.json"), manifest, 0644, now);
-    zip.addFolder(QStringLiteral("server"), 0755, now);
     zip.addFile(QStringLiteral("server/") + QFileInfo(server).fileName(), serverFile.bytes,
                 serverFile.mode, serverFile.modified);
     if (licence)

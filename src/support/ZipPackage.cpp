@@ -17,23 +17,14 @@ ZipPackage::~ZipPackage() {
     archive_write_free(m_archive);
 }
 
-void ZipPackage::addFolder(const QString& name, mode_t mode, std::time_t modified) {
-    addEntry(name, AE_IFDIR, mode, modified, {});
-}
-
 void ZipPackage::addFile(const QString& name, const QByteArray& bytes, mode_t mode,
                          std::time_t modified) {
-    addEntry(name, AE_IFREG, mode, modified, bytes);
-}
-
-void ZipPackage::addEntry(const QString& name, mode_t type, mode_t mode, std::time_t modified,
-                          const QByteArray& bytes) {
     if (m_failed)
         return;
     std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
                                                                         archive_entry_free);
     archive_entry_set_pathname_utf8(entry.get(), name.toUtf8().constData());
-    archive_entry_set_filetype(entry.get(), type);
+    archive_entry_set_filetype(entry.get(), AE_IFREG);
     archive_entry_set_perm(entry.get(), mode & 07777);
     archive_entry_set_mtime(entry.get(), modified, 0);
     archive_entry_set_size(entry.get(), bytes.size());

@@ -7,8 +7,9 @@
 
 struct archive;
 
-// A ZIP archive written entry by entry, with each entry's POSIX mode kept (so an executable stays
-// executable when the archive is unpacked). Any failed step makes finish() fail.
+// A ZIP archive written file by file, with each file's POSIX mode kept (so an executable stays
+// executable when the archive is unpacked). It holds file entries only: folders are implied by the
+// paths, and some unpackers fail on a folder entry. Any failed step makes finish() fail.
 class ZipPackage {
 public:
     explicit ZipPackage(const QString& path);
@@ -16,16 +17,12 @@ public:
     ZipPackage(const ZipPackage&) = delete;
     ZipPackage& operator=(const ZipPackage&) = delete;
 
-    // `name` is the entry's path inside the archive; a folder's ends without "/".
-    void addFolder(const QString& name, mode_t mode, std::time_t modified);
+    // `name` is the file's path inside the archive ("server/quorvel-mcp").
     void addFile(const QString& name, const QByteArray& bytes, mode_t mode, std::time_t modified);
     // Writes the archive's directory and closes the file; false when anything failed.
     bool finish();
 
 private:
-    void addEntry(const QString& name, mode_t type, mode_t mode, std::time_t modified,
-                  const QByteArray& bytes);
-
     archive* m_archive;
     bool m_failed = false;
 };

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -32,6 +34,18 @@ protected:
         QFile file(entryPath());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
+    // What desktop-file-validate says of the entry: empty when it passes (or is not installed).
+    QString validatorComplaints() const {
+        const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+        if (validator.isEmpty())
+            return {};
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(validator, {entryPath()});
+        process.waitForFinished();
+        const QString output = QString::fromUtf8(process.readAll());
+        return process.exitCode() == 0 ? QString() : output + "(failed)";
+    }
     void writeEntry(const QString& text) {
         QDir().mkpath(QFileInfo(entryPath()).path());
         QFile file(entryPath());
@@ -55,6 +69,7 @@ TEST_F(LoginItemAutostartTest, RegisterThenUnregister) {
                                .arg(executable));
     EXPECT_EQ(QDir(QFileInfo(entryPath()).path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{"dev.tessom.quorvel.desktop"});
+    EXPECT_EQ(validatorComplaints(), QString());
 
     ASSERT_TRUE(item.unregisterItem(&error)) << error.toStdString();
     EXPECT_FALSE(QFile::exists(entryPath()));
@@ -78,6 +93,7 @@ TEST_F(LoginItemAutostartTest, ExecQuotesAwkwardPaths) {
         EXPECT_TRUE(entryText().contains(
             "\nExec=" + QString(exec).arg(QString::fromStdString(m_folder.path())) + "\n"))
             << entryText().toStdString();
+        EXPECT_EQ(validatorComplaints(), QString()) << entryText().toStdString();
         EXPECT_EQ(item.status(), Status::enabled);
     }
 }

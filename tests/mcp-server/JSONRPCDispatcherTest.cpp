@@ -2,12 +2,15 @@
 
 #include "mcp-server/MCPProtocolError.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <latch>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using nlohmann::json;
@@ -44,7 +47,8 @@ struct DispatcherTest : testing::Test {
     JSONRPCDispatcher dispatcher{outbox.sender()};
 
     void SetUp() override {
-        dispatcher.onRequest("echo", [](const json& params) { return params; });
+        dispatcher.onRequest("echo",
+                             [](const json& params, const CallCancellation&) { return params; });
     }
     json answerTo(const std::string& message) {
         dispatcher.receive(message);
@@ -84,7 +88,8 @@ TEST_F(DispatcherTest, AnswersMalformedMessagesWithTheStandardErrors) {
     for (const auto& malformed : cases) {
         Outbox outbox;
         JSONRPCDispatcher dispatcher(outbox.sender());
-        dispatcher.onRequest("echo", [](const json& params) { return params; });
+        dispatcher.onRequest("echo",
+                             [](const json& params, const CallCancellation&) { return params; });
         dispatcher.receive(malformed.message);
         dispatcher.finish();
         const auto messages = outbox.messages();
@@ -108,7 +113,8 @@ TEST_F(DispatcherTest, AnswersRequestsWithTheirOwnIdAndResult) {
     for (const json& id : {json(7), json("seven"), json(-1), json(9007199254740993LL)}) {
         Outbox outbox;
         JSONRPCDispatcher dispatcher(outbox.sender());
-        dispatcher.onRequest("echo", [](const json& params) { return params; });
+        dispatcher.onRequest("echo",
+                             [](const json& params, const CallCancellation&) { return params; });
         const json request = {
             {"jsonrpc", "2.0"}, {"id", id}, {"method", "echo"}, {"params", {{"n", 1.5}}}};
         dispatcher.receive(request.dump());
@@ -125,11 +131,12 @@ TEST_F(DispatcherTest, MissingParamsAreAnEmptyObject) {
 }
 
 TEST_F(DispatcherTest, HandlerFailuresBecomeErrorAnswers) {
-    dispatcher.onRequest("refuse", [](const json&) -> json {
+    dispatcher.onRequest("refuse", [](const json&, const CallCancellation&) -> json {
         throw MCPProtocolError::invalidParams("Unknown tool");
     });
-    dispatcher.onRequest("crash",
-                         [](const json&) -> json { throw std::runtime_error("disk gone"); });
+    dispatcher.onRequest("crash", [](const json&, const CallCancellation&) -> json {
+        throw std::runtime_error("disk gone");
+    });
     dispatcher.receive(R"({"jsonrpc":"2.0","id":1,"method":"refuse"})");
     dispatcher.receive(R"({"jsonrpc":"2.0","id":2,"method":"crash"})");
     dispatcher.finish();
@@ -167,7 +174,7 @@ TEST_F(DispatcherTest, OversizedMessageIsRefusedWithoutId) {
 // at the same time.
 TEST_F(DispatcherTest, RunsRequestsConcurrently) {
     std::latch bothStarted(2);
-    dispatcher.onRequest("meet", [&](const json&) {
+    dispatcher.onRequest("meet", [&](const json&, const CallCancellation&) {
         bothStarted.arrive_and_wait();
         return json::object();
     });
@@ -177,13 +184,15 @@ TEST_F(DispatcherTest, RunsRequestsConcurrently) {
     EXPECT_EQ(outbox.messages().size(), 2u);
 }
 
-TEST_F(DispatcherTest, CancelledRequestRunsButIsNotAnswered) {
+TEST_F(DispatcherTest, CancelledRequestIsToldAndNotAnswered) {
     std::latch started(1), release(1);
     bool finished = false;
-    dispatcher.onRequest("slow", [&](const json&) {
+    bool toldCancelled = false;
+    dispatcher.onRequest("slow", [&](const json&, const CallCancellation& call) {
         started.count_down();
         release.wait();
         finished = true;
+        toldCancelled = call.cancelled() && !call.mayStart();
         return json::object();
     });
     dispatcher.receive(R"({"jsonrpc":"2.0","id":"a","method":"slow"})");
@@ -194,6 +203,7 @@ TEST_F(DispatcherTest, CancelledRequestRunsButIsNotAnswered) {
     release.count_down();
     dispatcher.finish();
     EXPECT_TRUE(finished);
+    EXPECT_TRUE(toldCancelled);
     const auto messages = outbox.messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages.front()["id"], 2);
@@ -203,7 +213,7 @@ TEST_F(DispatcherTest, CancellationIsIgnoredWhereNotAllowedAndForUnknownIds) {
     std::latch started(1), release(1);
     dispatcher.onRequest(
         "handshake",
-        [&](const json&) {
+        [&](const json&, const CallCancellation&) {
             started.count_down();
             release.wait();
             return json::object();
@@ -222,7 +232,7 @@ TEST_F(DispatcherTest, CancellationIsIgnoredWhereNotAllowedAndForUnknownIds) {
 
 TEST_F(DispatcherTest, IdStillInUseIsRefused) {
     std::latch started(1), release(1);
-    dispatcher.onRequest("slow", [&](const json&) {
+    dispatcher.onRequest("slow", [&](const json&, const CallCancellation&) {
         started.count_down();
         release.wait();
         return "first";
@@ -237,6 +247,36 @@ TEST_F(DispatcherTest, IdStillInUseIsRefused) {
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0]["error"]["code"], -32600);
     EXPECT_EQ(messages[1]["result"], "first");
+}
+
+// When the input ends, work that has not begun is withdrawn (nobody is left to read its answer),
+// while the call waits for what is under way; cancelAll stops that too and drops its answer.
+TEST_F(DispatcherTest, EndOfInputWithdrawsAndCancelAllStops) {
+    for (const bool stopEverything : {false, true}) {
+        SCOPED_TRACE(stopEverything ? "cancelAll" : "finish");
+        Outbox answers;
+        JSONRPCDispatcher local(answers.sender());
+        std::latch started(1);
+        std::atomic<const CallCancellation*> seen = nullptr;
+        local.onRequest("slow", [&](const json&, const CallCancellation& call) {
+            seen = &call;
+            started.count_down();
+            while (call.mayStart()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return json{{"cancelled", call.cancelled()}};
+        });
+        local.receive(R"({"jsonrpc":"2.0","id":1,"method":"slow"})");
+        started.wait();
+        stopEverything ? local.cancelAll() : local.finish();
+        const auto messages = answers.messages();
+        if (stopEverything) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages.front()["result"]["cancelled"], false);
+        }
+    }
 }
 
 } // namespace

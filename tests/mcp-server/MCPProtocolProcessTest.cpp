@@ -1,12 +1,14 @@
 #include "FakeBundle.h"
 #include "MCPMessages.h"
 #include "MCPProcess.h"
+#include "ScopedEnv.h"
 #include "TemporaryFolder.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -14,9 +16,11 @@ using nlohmann::json;
 namespace {
 
 // The command-line helper of the fixture bundle: prints its arguments joined by "|", and for the
-// query "block" first waits until the file "release" appears beside it.
+// query "block" first leaves its process ID in the file "started" beside it and waits until the
+// file "release" appears there.
 const std::string helperScript = R"(#!/bin/sh
 if [ "$3" = block ]; then
+    echo $$ > "$(dirname "$0")/started.tmp" && mv "$(dirname "$0")/started.tmp" "$(dirname "$0")/started"
     while [ ! -e "$(dirname "$0")/release" ]; do sleep 0.01; done
 fi
 printf '%s|' "$@"
@@ -34,6 +38,16 @@ struct ServerProcessTest : testing::Test {
     MCPProcess server{bundle.server().string(), {bundle.server().string()}};
 
     void release() { std::ofstream(bundle.path / "Contents/Helpers/release"); }
+    // The process ID of the blocked helper, once it runs.
+    std::string blockedHelper() const {
+        const auto started = bundle.path / "Contents/Helpers/started";
+        while (!fs::exists(started)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::string pid;
+        std::ifstream(started) >> pid;
+        return pid;
+    }
 };
 
 TEST_F(ServerProcessTest, NegotiatesEveryVersion) {
@@ -114,17 +128,60 @@ TEST_F(ServerProcessTest, CancelledCallGetsNoAnswer) {
     EXPECT_TRUE(server.readRemaining().empty());
 }
 
-TEST_F(ServerProcessTest, EndOfInputLetsCallsUnderWayFinish) {
+// The call at work finishes; the ones waiting for their turn are answered at once without
+// running, so a client that has left does not keep the server busy with its queue.
+TEST_F(ServerProcessTest, EndOfInputLetsTheCallAtWorkFinishAndDropsTheQueue) {
     server.send(search(20, "block"));
-    server.send(search(21, "Lisbon"));
+    blockedHelper();
+    for (int id = 21; id <= 24; ++id) {
+        server.send(search(id, "Lisbon"));
+    }
     server.closeInput();
     release();
     auto answers = server.readRemaining();
     EXPECT_EQ(server.finish(), 0);
-    ASSERT_EQ(answers.size(), 2u);
+    ASSERT_EQ(answers.size(), 5u);
     std::ranges::sort(answers, {}, [](const json& answer) { return answer["id"].get<int>(); });
     EXPECT_EQ(answers[0]["result"]["content"][0]["text"], "cities|search|block|");
-    EXPECT_EQ(answers[1]["result"]["content"][0]["text"], "cities|search|Lisbon|");
+    for (std::size_t at = 1; at < answers.size(); ++at) {
+        EXPECT_EQ(answers[at]["result"]["isError"], true) << answers[at];
+    }
+}
+
+bool processGone(const std::string& pid) {
+    return !fs::exists("/proc/" + pid);
+}
+
+TEST_F(ServerProcessTest, CancelledCallEndsItsHelper) {
+    server.send(search(30, "block"));
+    const auto helper = blockedHelper();
+    server.send(json{{"jsonrpc", "2.0"},
+                     {"method", "notifications/cancelled"},
+                     {"params", {{"requestId", 30}}}});
+    server.send(search(31, "Lisbon"));
+    const auto next = server.readMessage();
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ((*next)["id"], 31);
+    EXPECT_TRUE(processGone(helper));
+    EXPECT_EQ(server.finish(), 0);
+}
+
+// Terminated while a call runs, the server ends the helper and removes the call's folder first.
+TEST_F(ServerProcessTest, TerminationEndsTheHelperAndRemovesItsFolder) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const fs::path temporary = fs::path(folder.path()) / ("tmp" + std::to_string(signal));
+        fs::create_directories(temporary);
+        fs::remove(bundle.path / "Contents/Helpers/started");
+        const ScopedEnv tmpdir("TMPDIR", temporary.string());
+        MCPProcess terminated{bundle.server().string(), {bundle.server().string()}};
+        terminated.send(search(40, "block"));
+        const auto helper = blockedHelper();
+        ::kill(terminated.pid(), signal);
+        EXPECT_EQ(terminated.finish(), 128 + signal);
+        EXPECT_TRUE(processGone(helper));
+        EXPECT_TRUE(fs::is_empty(temporary));
+    }
 }
 
 } // namespace

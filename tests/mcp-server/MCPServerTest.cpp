@@ -125,7 +125,7 @@ TEST(MCPServerTest, LargestAllowedLineIsServed) {
 TEST(MCPServerTest, EndOfInputWaitsForRequestsUnderWay) {
     const auto answers =
         serve(R"({"jsonrpc":"2.0","id":5,"method":"tools/list"})", [](MCPServer& server) {
-            server.onRequest("tools/list", [](const json&) {
+            server.onRequest("tools/list", [](const json&, const CallCancellation&) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 return json{{"tools", json::array()}};
             });

@@ -16,7 +16,8 @@ namespace {
 class RecordingExecutor : public OperationExecutor {
 public:
     explicit RecordingExecutor(Result answer) : answer_(std::move(answer)) {}
-    Result execute(const std::vector<std::string>& arguments) override {
+    Result execute(const std::vector<std::string>& arguments,
+                   const CallCancellation& = CallCancellation::none()) override {
         std::lock_guard lock(mutex_);
         vectors.push_back(arguments);
         return answer_;

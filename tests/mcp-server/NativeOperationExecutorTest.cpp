@@ -246,4 +246,47 @@ TEST_F(NativeOperationExecutorTest, SlowHelperIsTerminatedAndReaped) {
     EXPECT_TRUE(processGone(pid)) << readFile("/proc/" + pid + "/stat");
 }
 
+std::string pidIn(const fs::path& file) {
+    std::istringstream text(readFile(file));
+    std::string pid;
+    text >> pid;
+    return pid;
+}
+
+// A cancelled call ends its helper at once (not at the time limit) and reaps it before it returns,
+// so the helper cannot hold up the next call.
+TEST_F(NativeOperationExecutorTest, CancelledCallEndsAndReapsItsHelper) {
+    const auto pidFile = root / "pid";
+    installHelper(R"(echo $$ > "$1.tmp"; mv "$1.tmp" "$1"; exec sleep 30)");
+    NativeOperationExecutor executor(bundle);
+    CallCancellation call;
+    Result result;
+    std::thread running([&] { result = executor.execute({pidFile.string()}, call); });
+    while (!fs::exists(pidFile)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto started = std::chrono::steady_clock::now();
+    call.cancel();
+    running.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_FALSE(result.success);
+    EXPECT_TRUE(processGone(pidIn(pidFile)));
+}
+
+TEST_F(NativeOperationExecutorTest, CallThatMayNoLongerStartRunsNoHelper) {
+    const auto marker = root / "ran";
+    installHelper(R"(touch "$1")");
+    NativeOperationExecutor executor(bundle);
+    CallCancellation withdrawn;
+    withdrawn.withdraw();
+    CallCancellation cancelled;
+    cancelled.cancel();
+    for (const CallCancellation* call : {&withdrawn, &cancelled}) {
+        EXPECT_FALSE(executor.execute({marker.string()}, *call).success);
+    }
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_TRUE(executor.execute({marker.string()}).success);
+    EXPECT_TRUE(fs::exists(marker));
+}
+
 } // namespace

@@ -69,13 +69,12 @@ TEST_F(DesktopExtensionTest, PackageHoldsManifestServerAndLicences) {
     const QString package = build();
 
     const auto entries = readPackage(package);
-    EXPECT_EQ(namesOf(entries),
-              (std::vector<std::string>{"manifest.json", "server/", "server/quorvel-mcp",
-                                        "THIRD-PARTY-LICENSES.txt"}));
-    ASSERT_EQ(entries.size(), 4U);
-    EXPECT_EQ(entries[2].second.bytes, HandoffBundle::serverBytes);
-    EXPECT_EQ(entries[2].second.mode, mode_t(S_IFREG | 0755));
-    EXPECT_EQ(entries[3].second.bytes, "notices\n");
+    EXPECT_EQ(namesOf(entries), (std::vector<std::string>{"manifest.json", "server/quorvel-mcp",
+                                                          "THIRD-PARTY-LICENSES.txt"}));
+    ASSERT_EQ(entries.size(), 3U);
+    EXPECT_EQ(entries[1].second.bytes, HandoffBundle::serverBytes);
+    EXPECT_EQ(entries[1].second.mode, mode_t(S_IFREG | 0755));
+    EXPECT_EQ(entries[2].second.bytes, "notices\n");
 
     const std::string bundlePath = bundle.bundle();
     const nlohmann::json expected = {
@@ -116,7 +115,7 @@ TEST_F(DesktopExtensionTest, WithoutLicencesOrVersionTextThePackageFallsBack) {
             bundle.writeShortVersion(*c.plistElement);
         const auto entries = readPackage(build());
         EXPECT_EQ(namesOf(entries),
-                  (std::vector<std::string>{"manifest.json", "server/", "server/quorvel-mcp"}));
+                  (std::vector<std::string>{"manifest.json", "server/quorvel-mcp"}));
         ASSERT_FALSE(entries.empty());
         EXPECT_EQ(nlohmann::json::parse(entries[0].second.bytes)["version"], c.version);
     }
