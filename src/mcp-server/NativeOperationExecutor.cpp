@@ -89,8 +89,14 @@ NativeOperationExecutor::NativeOperationExecutor(std::filesystem::path app, std:
 OperationExecutor::Result
 NativeOperationExecutor::execute(const std::vector<std::string>& arguments,
                                  const CallCancellation& call) {
-    std::lock_guard lock(operation_);
-    if (!call.mayStart()) {
+    // A call that finds the executor free runs even when the input has just ended (a client may
+    // pipe in one request and close); one that had to wait its turn is dropped then instead.
+    std::unique_lock lock(operation_, std::try_to_lock);
+    const bool waited = !lock.owns_lock();
+    if (waited) {
+        lock.lock();
+    }
+    if (call.cancelled() || (waited && !call.mayStart())) {
         return {false, cancelled};
     }
     try {

@@ -13,7 +13,8 @@
 // private temporary folder ("tessom-mcp-<UUID>" under $TMPDIR, else /tmp) that is removed before
 // the call returns. A helper still running after 25 s is sent SIGTERM and reaped in the
 // background; the call answers at once with the time-out message. A cancelled call's helper is
-// ended and reaped before the next call starts.
+// ended and reaped before the next call starts; a withdrawn call that had to wait for another
+// one is not started.
 class NativeOperationExecutor : public OperationExecutor {
 public:
     explicit NativeOperationExecutor(std::filesystem::path app, std::string cliName = "quorvel",

@@ -19,7 +19,7 @@ public:
     virtual ~OperationExecutor() = default;
 
     // Blocks until the operation has ended; concurrent calls run one after the other. A call
-    // that may no longer start when its turn comes is skipped, and a cancelled one is stopped.
+    // that was withdrawn while it waited for its turn is skipped, and a cancelled one is stopped.
     virtual Result execute(const std::vector<std::string>& arguments,
                            const CallCancellation& call = CallCancellation::none()) = 0;
 };

@@ -273,20 +273,28 @@ TEST_F(NativeOperationExecutorTest, CancelledCallEndsAndReapsItsHelper) {
     EXPECT_TRUE(processGone(pidIn(pidFile)));
 }
 
-TEST_F(NativeOperationExecutorTest, CallThatMayNoLongerStartRunsNoHelper) {
-    const auto marker = root / "ran";
-    installHelper(R"(touch "$1")");
+// A cancelled call never starts; a withdrawn one (its client has gone) still runs when it finds
+// the executor free, but not when it had to wait behind another call.
+TEST_F(NativeOperationExecutorTest, CancelledOrWithdrawnWhileWaitingRunsNoHelper) {
+    installHelper(R"(touch "$1"; [ "$2" = slow ] && sleep 0.3; exit 0)");
     NativeOperationExecutor executor(bundle);
-    CallCancellation withdrawn;
-    withdrawn.withdraw();
     CallCancellation cancelled;
     cancelled.cancel();
-    for (const CallCancellation* call : {&withdrawn, &cancelled}) {
-        EXPECT_FALSE(executor.execute({marker.string()}, *call).success);
+    EXPECT_FALSE(executor.execute({(root / "cancelled").string()}, cancelled).success);
+    EXPECT_FALSE(fs::exists(root / "cancelled"));
+
+    CallCancellation withdrawn;
+    withdrawn.withdraw();
+    EXPECT_TRUE(executor.execute({(root / "free").string()}, withdrawn).success);
+    EXPECT_TRUE(fs::exists(root / "free"));
+
+    std::thread slow([&] { executor.execute({(root / "slow").string(), "slow"}); });
+    while (!fs::exists(root / "slow")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_FALSE(fs::exists(marker));
-    EXPECT_TRUE(executor.execute({marker.string()}).success);
-    EXPECT_TRUE(fs::exists(marker));
+    EXPECT_FALSE(executor.execute({(root / "queued").string()}, withdrawn).success);
+    slow.join();
+    EXPECT_FALSE(fs::exists(root / "queued"));
 }
 
 } // namespace
