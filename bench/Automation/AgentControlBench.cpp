@@ -3,6 +3,7 @@
 #include "Automation/AgentControl.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
+#include "RecordingAppHost.h"
 #include "TemporaryFolder.h"
 #include "TestBundle.h"
 #include "Updates/AppUpdater.h"
@@ -25,7 +26,8 @@ void BM_ServeRequestBurst(benchmark::State& state) {
     ZoneStore store(defaults);
     AppUpdater updater(defaults, TestBundle::make(folder.path(), {}));
     const std::string channel = folder.file("channel");
-    AgentControl control(store, updater, channel);
+    RecordingAppHost host;
+    AgentControl control(store, updater, host, channel);
     control.start();
     const std::string request = AgentRequest{control.token(), {"cities", "list"}}.encode();
     const auto count = std::size_t(state.range(0));

@@ -1,5 +1,5 @@
 #include "../../tests/support/HandoffBundle.h"
-#include "support/AgentHandoff.h"
+#include "support/handoff/AgentHandoff.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "BenchStore.h"
 #include "Model/Clock.h"
-#include "Model/MenuBarClockText.h"
+#include "Model/image/MenuBarClockText.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "Platform/DefaultsFile.h"
 #include "Platform/TimeZone.h"
 #include "Views/ZoneCollectionView.h"
-#include "support/AccessibilitySettings.h"
+#include "support/theme/AccessibilitySettings.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "support/AccessibilitySettings.h"
-#include "support/MakerBackground.h"
-#include "support/MakerPalette.h"
-#include "support/PetalFall.h"
+#include "support/theme/AccessibilitySettings.h"
+#include "support/theme/MakerBackground.h"
+#include "support/theme/MakerPalette.h"
+#include "support/theme/PetalFall.h"
 
 #include <QApplication>
 #include <QImage>

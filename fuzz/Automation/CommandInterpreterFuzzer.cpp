@@ -6,6 +6,7 @@
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
 #include "Platform/LoginItemAutostart.h"
+#include "RecordingAppHost.h"
 #include "Updates/AppUpdater.h"
 
 #include <QCoreApplication>
@@ -32,10 +33,11 @@ struct Interpreter {
     DefaultsFile defaults{DefaultsFile::standardPath()};
     ZoneStore store{defaults};
     AppUpdater updater;
-    AgentControl control{store, updater, std::nullopt};
+    RecordingAppHost host;
+    AgentControl control{store, updater, host, std::nullopt};
     LoginItemAutostart loginItem{folder.filePath(QStringLiteral("autostart/entry.desktop")),
                                  folder.filePath(QStringLiteral("Quorvel"))};
-    CommandInterpreter interpreter{store, updater, control, loginItem, folder.path()};
+    CommandInterpreter interpreter{store, updater, host, loginItem, folder.path()};
 };
 
 Interpreter& interpreter() {

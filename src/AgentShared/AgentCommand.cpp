@@ -2,6 +2,8 @@
 
 #include "AgentJSON.h"
 
+#include <nlohmann/json.hpp>
+
 namespace AgentCommand {
 
 AgentResponse failure(const std::string& message) {

@@ -5,6 +5,7 @@
 #include "AgentUUID.h"
 
 #include <limits>
+#include <nlohmann/json.hpp>
 
 std::string AgentConnection::makeToken() {
     return AgentUUID::random().text() + AgentUUID::random().text();

@@ -1,6 +1,7 @@
 #include "AgentRecordFields.h"
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 
 namespace AgentRecordFields {
 

@@ -3,6 +3,8 @@
 #include "AgentJSON.h"
 #include "AgentRecordFields.h"
 
+#include <nlohmann/json.hpp>
+
 std::string AgentRequest::encode() const {
     const nlohmann::json record = {{"token", token}, {"arguments", arguments}};
     return AgentJSON::serialize(record).value_or("");

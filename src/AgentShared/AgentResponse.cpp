@@ -3,6 +3,8 @@
 #include "AgentJSON.h"
 #include "AgentRecordFields.h"
 
+#include <nlohmann/json.hpp>
+
 std::string AgentResponse::encode() const {
     const nlohmann::json record = {{"ok", ok}, {"output", output}};
     return AgentJSON::serialize(record).value_or("");

@@ -4,8 +4,8 @@
 #include "DesktopColorScheme.h"
 #include "GlobeSymbol.h"
 #include "Model/Clock.h"
-#include "Model/MenuBarClockText.h"
 #include "Model/ZoneStore.h"
+#include "Model/image/MenuBarClockText.h"
 
 #include <QGuiApplication>
 #include <QScreen>

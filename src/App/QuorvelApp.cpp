@@ -1,10 +1,11 @@
 #include "QuorvelApp.h"
 
+#include "Automation/AgentControl.h"
+#include "Automation/AppNotifications.h"
 #include "DesktopColorScheme.h"
 #include "HeadlessDisplay.h"
 #include "MenuBarLabel.h"
 #include "MenuBarWindow.h"
-#include "Automation/AgentControl.h"
 #include "Model/Clock.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
@@ -56,7 +57,7 @@ std::unique_ptr<ZoneStore> QuorvelApp::makeStore(DefaultsFile& defaults) {
 // The channel starts before any window is shown, so automation can reach the app at once.
 void QuorvelApp::startAgentServices() {
     m_updates = std::make_unique<AppUpdater>(*m_defaults, UpdateKit::MainBundle::path());
-    m_agents = std::make_unique<AgentControl>(*m_store, *m_updates);
+    m_agents = std::make_unique<AgentControl>(*m_store, *m_updates, *this);
     m_agents->start();
 }
 
@@ -109,6 +110,16 @@ void QuorvelApp::openSettings() {
         new WindowAppearanceDriver(*m_settingsWindow, *m_store, *m_desktop);
     }
     m_settingsWindow->present();
+}
+
+// Through the label, which brings the app forward first, as a reopen without windows does.
+void QuorvelApp::showSettingsTab(const QString& tab) {
+    m_agents->setSettingsTab(tab);
+    AppNotifications::shared().postShowSettings();
+}
+
+void QuorvelApp::quit() {
+    QCoreApplication::quit();
 }
 
 void QuorvelApp::reopen(const QStringList& arguments) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppDelegate.h"
+#include "Automation/AppHost.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,8 +20,9 @@ class StatusItem;
 class ZoneStore;
 
 // The running app: makes the long-lived objects in start-up order and keeps them for the life of
-// the process, shows the status item and opens the two windows on request.
-class QuorvelApp : public QObject {
+// the process, shows the status item and opens the two windows on request. It is the host the
+// command language acts on.
+class QuorvelApp : public QObject, public AppHost {
     Q_OBJECT
 public:
     QuorvelApp();
@@ -34,6 +36,8 @@ public:
     ZoneStore& store() { return *m_store; }
 
     void openSettings();
+    void showSettingsTab(const QString& tab) override;
+    void quit() override;
     // Another launch handed its arguments over.
     void reopen(const QStringList& arguments);
 

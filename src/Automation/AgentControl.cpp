@@ -32,13 +32,13 @@ bool isRequestName(std::string_view name) {
 
 } // namespace
 
-AgentControl::AgentControl(ZoneStore& store, AppUpdater& updates, QObject* parent)
-    : AgentControl(store, updates, AgentEndpoint::directory(), parent) {}
+AgentControl::AgentControl(ZoneStore& store, AppUpdater& updates, AppHost& host, QObject* parent)
+    : AgentControl(store, updates, host, AgentEndpoint::directory(), parent) {}
 
-AgentControl::AgentControl(ZoneStore& store, AppUpdater& updates,
+AgentControl::AgentControl(ZoneStore& store, AppUpdater& updates, AppHost& host,
                            std::optional<std::string> directory, QObject* parent)
     : QObject(parent), m_token(AgentConnection::makeToken()), m_directory(std::move(directory)),
-      m_store(store), m_interpreter(std::make_unique<CommandInterpreter>(store, updates, *this)) {
+      m_store(store), m_interpreter(std::make_unique<CommandInterpreter>(store, updates, host)) {
     connect(&store, &ZoneStore::agentAccessEnabledChanged, this, &AgentControl::enabledChanged);
 }
 

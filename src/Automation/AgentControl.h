@@ -14,6 +14,7 @@ class ChannelDirectory;
 class ChannelWatch;
 class CommandInterpreter;
 class ZoneStore;
+class AppHost;
 class AppUpdater;
 
 // The app side of the local command channel: publishes the connection record, watches the channel
@@ -23,9 +24,10 @@ class AgentControl : public QObject {
 public:
     // The channel directory is AgentEndpoint::directory(). Tests hand in their own directory (or an
     // explicit "no channel") through the second constructor.
-    AgentControl(ZoneStore& store, AppUpdater& updates, QObject* parent = nullptr);
-    AgentControl(ZoneStore& store, AppUpdater& updates, std::optional<std::string> directory,
-                 QObject* parent = nullptr);
+    // `host` is the app the commands act on (its settings window, its end); it must outlive this.
+    AgentControl(ZoneStore& store, AppUpdater& updates, AppHost& host, QObject* parent = nullptr);
+    AgentControl(ZoneStore& store, AppUpdater& updates, AppHost& host,
+                 std::optional<std::string> directory, QObject* parent = nullptr);
     ~AgentControl() override;
 
     void start();
@@ -47,8 +49,6 @@ signals:
     void errorChanged();
     void settingsTabChanged();
     void enabledChanged();
-    // `app quit` asks the app to end (after its answer was written).
-    void quitRequested();
 
 private:
     std::optional<QString> m_error;

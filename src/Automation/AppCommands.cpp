@@ -1,21 +1,20 @@
 #include "AppCommands.h"
 
-#include "AgentControl.h"
-#include "AppNotifications.h"
+#include "AppHost.h"
 #include "CommandAnswer.h"
 #include "Model/ZoneStore.h"
 
-#include <QCoreApplication>
 #include <QTimer>
 #include <array>
+#include <nlohmann/json.hpp>
 
 namespace {
 constexpr std::array<const char*, 3> settingsTabs = {"Cities", "Menu bar", "General"};
 constexpr int quitDelayMs = 300;
 } // namespace
 
-AppCommands::AppCommands(ZoneStore& store, AgentControl& control, QString version)
-    : m_store(store), m_control(control), m_version(std::move(version)) {}
+AppCommands::AppCommands(ZoneStore& store, AppHost& host, QString version)
+    : m_store(store), m_host(host), m_version(std::move(version)) {}
 
 bool AppCommands::isSettingsTab(const std::string& word) {
     for (const char* tab : settingsTabs) {
@@ -37,18 +36,14 @@ AgentResponse AppCommands::status() const {
 AgentResponse AppCommands::quit() {
     // The controller writes this answer before control returns to the event loop, so the
     // response file exists by the time the timer ends the app.
-    QTimer::singleShot(quitDelayMs, &m_control, [control = &m_control] {
-        emit control->quitRequested();
-        QCoreApplication::quit();
-    });
+    QTimer::singleShot(quitDelayMs, &m_pendingQuit, [host = &m_host] { host->quit(); });
     return CommandAnswer::success({{"accepted", true}, {"action", "quit"}});
 }
 
 AgentResponse AppCommands::openSettings(const std::optional<std::string>& tab) {
-    m_control.setSettingsTab(QString::fromStdString(tab.value_or(settingsTabs.front())));
-    AppNotifications::shared().postShowSettings();
+    m_host.showSettingsTab(QString::fromStdString(tab.value_or(settingsTabs.front())));
     nlohmann::json result = {{"opened", "settings"}};
     if (tab)
-        result["tab"] = m_control.settingsTab().toStdString();
+        result["tab"] = *tab;
     return CommandAnswer::success(result);
 }

@@ -8,6 +8,7 @@
 #include "Platform/TimeZone.h"
 
 #include <QTextBoundaryFinder>
+#include <nlohmann/json.hpp>
 #include <span>
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "AgentShared/AgentJSON.h"
 
+#include <nlohmann/json.hpp>
+
 namespace CommandAnswer {
 
 AgentResponse success(const nlohmann::json& result) {

@@ -2,7 +2,7 @@
 
 #include "AgentShared/AgentResponse.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace CommandAnswer {
 // ok true with the result written by AgentJSON; "{}" when the result cannot be written.

@@ -2,11 +2,11 @@
 
 #include "AgentShared/AgentChannel.h"
 #include "AgentShared/AgentCommand.h"
+#include "AgentShared/CommandForm.h"
 #include "BundleVersion.h"
 #include "Updates/AppUpdater.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 namespace {
 
@@ -21,30 +21,17 @@ bool hasValidSize(const Words& arguments) {
            });
 }
 
-// Exactly `count` words, the first ones equal to `leading`.
-bool hasForm(const Words& arguments, std::initializer_list<const char*> leading,
-             std::size_t count) {
-    return arguments.size() == count &&
-           std::equal(
-               leading.begin(), leading.end(), arguments.begin(),
-               [](const char* word, const std::string& argument) { return argument == word; });
-}
-
-bool isExactly(const Words& arguments, std::initializer_list<const char*> words) {
-    return hasForm(arguments, words, words.size());
-}
-
 } // namespace
 
-CommandInterpreter::CommandInterpreter(ZoneStore& store, AppUpdater& updates, AgentControl& control,
+CommandInterpreter::CommandInterpreter(ZoneStore& store, AppUpdater& updates, AppHost& host,
                                        LoginItem& loginItem, const QString& bundlePath)
-    : m_updates(updates), m_app(store, control, BundleVersion::shortVersion(bundlePath)),
+    : m_updates(updates), m_app(store, host, BundleVersion::shortVersion(bundlePath)),
       m_cities(store), m_settings(store, updates, loginItem) {}
 
 AgentResponse CommandInterpreter::execute(const std::vector<std::string>& arguments) {
     if (!hasValidSize(arguments))
         return AgentCommand::failure("Invalid command size. Run --help.");
-    if (isExactly(arguments, {"status"}))
+    if (CommandForm::isExactly(arguments, {"status"}))
         return m_app.status();
     if (auto answer = m_updates.executeAgentUpdateCommand(arguments))
         return *answer;
@@ -56,21 +43,22 @@ AgentResponse CommandInterpreter::execute(const std::vector<std::string>& argume
 }
 
 std::optional<AgentResponse> CommandInterpreter::executeFixedForm(const Words& arguments) {
-    if (isExactly(arguments, {"cities", "recover", "--confirm"}))
+    if (CommandForm::isExactly(arguments, {"cities", "recover", "--confirm"}))
         return m_cities.recover();
-    if (isExactly(arguments, {"app", "quit"}))
+    if (CommandForm::isExactly(arguments, {"app", "quit"}))
         return m_app.quit();
-    if (isExactly(arguments, {"cities", "list"}))
+    if (CommandForm::isExactly(arguments, {"cities", "list"}))
         return m_cities.list();
-    if (hasForm(arguments, {"cities", "search"}, 3))
+    if (CommandForm::has(arguments, {"cities", "search"}, 3))
         return m_cities.search(arguments[2]);
-    if (isExactly(arguments, {"settings", "get"}))
+    if (CommandForm::isExactly(arguments, {"settings", "get"}))
         return m_settings.report();
-    if (hasForm(arguments, {"settings", "set"}, 4))
+    if (CommandForm::has(arguments, {"settings", "set"}, 4))
         return m_settings.set(arguments[2], arguments[3]);
-    if (isExactly(arguments, {"app", "settings"}))
+    if (CommandForm::isExactly(arguments, {"app", "settings"}))
         return m_app.openSettings(std::nullopt);
-    if (hasForm(arguments, {"app", "settings"}, 3) && AppCommands::isSettingsTab(arguments[2]))
+    if (CommandForm::has(arguments, {"app", "settings"}, 3) &&
+        AppCommands::isSettingsTab(arguments[2]))
         return m_app.openSettings(arguments[2]);
     return std::nullopt;
 }

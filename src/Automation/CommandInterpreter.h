@@ -12,16 +12,17 @@
 #include <string>
 #include <vector>
 
-class AgentControl;
+class AppHost;
 class AppUpdater;
 class ZoneStore;
 
 // The app's command language: one argument vector to its answer. Words are compared exactly and
-// case-sensitively; every path answers, and only `app quit` leaves work for later.
+// case-sensitively; every path answers, and only `app quit` leaves work for later. What the
+// commands need of the app itself they ask of its host.
 class CommandInterpreter {
 public:
     // `bundlePath` is the bundle whose Info.plist gives the version `status` reports.
-    CommandInterpreter(ZoneStore& store, AppUpdater& updates, AgentControl& control,
+    CommandInterpreter(ZoneStore& store, AppUpdater& updates, AppHost& host,
                        LoginItem& loginItem = LoginItem::shared(),
                        const QString& bundlePath = UpdateKit::MainBundle::path());
 

@@ -6,6 +6,8 @@
 #include "Model/ZoneStore.h"
 #include "Updates/AppUpdater.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 using nlohmann::json;

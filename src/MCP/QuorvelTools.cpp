@@ -2,6 +2,7 @@
 
 #include "mcp-server/MCPTools.h"
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace QuorvelMCP {

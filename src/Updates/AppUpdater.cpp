@@ -2,29 +2,13 @@
 
 #include "AgentShared/AgentCommand.h"
 #include "AgentShared/AgentJSON.h"
+#include "AgentShared/CommandForm.h"
 #include "Platform/DefaultsFile.h"
 #include "UpdateKit/MainBundle.h"
 #include "UpdateKit/Updater.h"
-#include "support/AgentUpdateDriver.h"
+#include "support/updates/AgentUpdateDriver.h"
 
-#include <algorithm>
-#include <initializer_list>
-#include <string_view>
-
-namespace {
-
-// True when the vector has exactly `length` words and starts with `words`.
-bool hasForm(const std::vector<std::string>& arguments,
-             std::initializer_list<std::string_view> words, std::size_t length) {
-    return arguments.size() == length && std::equal(words.begin(), words.end(), arguments.begin());
-}
-
-bool isCommand(const std::vector<std::string>& arguments,
-               std::initializer_list<std::string_view> words) {
-    return hasForm(arguments, words, words.size());
-}
-
-} // namespace
+#include <nlohmann/json.hpp>
 
 AppUpdater::AppUpdater(QObject* parent)
     : AppUpdater(std::make_unique<DefaultsFile>(DefaultsFile::standardPath()), parent) {}
@@ -101,18 +85,19 @@ nlohmann::json AppUpdater::agentStatus() const {
 
 std::optional<AgentResponse>
 AppUpdater::executeAgentUpdateCommand(const std::vector<std::string>& arguments) {
-    if (isCommand(arguments, {"updates", "status"}))
+    if (CommandForm::isExactly(arguments, {"updates", "status"}))
         return statusAnswer();
-    if (isCommand(arguments, {"updates", "check"}) ||
-        isCommand(arguments, {"app", "check-updates"}))
+    if (CommandForm::isExactly(arguments, {"updates", "check"}) ||
+        CommandForm::isExactly(arguments, {"app", "check-updates"}))
         return checkCommand();
-    if (hasForm(arguments, {"updates", "install"}, 3) || hasForm(arguments, {"app", "update"}, 3))
+    if (CommandForm::has(arguments, {"updates", "install"}, 3) ||
+        CommandForm::has(arguments, {"app", "update"}, 3))
         return installCommand(arguments[2]);
-    if (isCommand(arguments, {"updates", "dismiss"}))
+    if (CommandForm::isExactly(arguments, {"updates", "dismiss"}))
         return m_agentDriver->dismissResult()
                    ? statusAnswer()
                    : AgentCommand::failure("No update result dialog is open.");
-    if (isCommand(arguments, {"updates", "cancel"}))
+    if (CommandForm::isExactly(arguments, {"updates", "cancel"}))
         return m_agentDriver->cancel()
                    ? statusAnswer()
                    : AgentCommand::failure("No cancellable update is in progress.");
@@ -131,6 +116,10 @@ AgentResponse AppUpdater::installCommand(const std::string& version) {
         return AgentCommand::failure(
             "No installable update matches that version. Run updates check, then updates status.");
     return statusAnswer({{"accepted", true}, {"requested-version", version}});
+}
+
+AgentResponse AppUpdater::statusAnswer() const {
+    return statusAnswer(nlohmann::json::object());
 }
 
 AgentResponse AppUpdater::statusAnswer(nlohmann::json extra) const {

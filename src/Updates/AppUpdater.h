@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,7 +65,8 @@ private:
     AppUpdater(std::unique_ptr<Defaults> ownDefaults, QObject* parent);
     void bindUpdaterState();
     void start();
-    AgentResponse statusAnswer(nlohmann::json extra = nlohmann::json::object()) const;
+    AgentResponse statusAnswer() const;
+    AgentResponse statusAnswer(nlohmann::json extra) const;
     AgentResponse checkCommand();
     AgentResponse installCommand(const std::string& version);
 

@@ -10,10 +10,10 @@
 #include "Model/MenuBarFormatter.h"
 #include "Model/ZoneStore.h"
 #include "Platform/TimeZone.h"
-#include "support/AppStyle.h"
-#include "support/Eyebrow.h"
-#include "support/MakerPalette.h"
-#include "support/SymbolIcon.h"
+#include "support/theme/AppStyle.h"
+#include "support/theme/Eyebrow.h"
+#include "support/theme/MakerPalette.h"
+#include "support/theme/SymbolIcon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "CityResultRow.h"
 
-#include "support/AppStyle.h"
-#include "support/MakerPalette.h"
-#include "support/SymbolIcon.h"
+#include "support/theme/AppStyle.h"
+#include "support/theme/MakerPalette.h"
+#include "support/theme/SymbolIcon.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "InlineEditButton.h"
 
-#include "support/SymbolIcon.h"
+#include "support/theme/SymbolIcon.h"
 
 #include <QEvent>
 

@@ -1,7 +1,7 @@
 #include "RecoveryBanner.h"
 
-#include "support/MakerPalette.h"
-#include "support/SymbolIcon.h"
+#include "support/theme/MakerPalette.h"
+#include "support/theme/SymbolIcon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

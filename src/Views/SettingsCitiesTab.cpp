@@ -4,8 +4,8 @@
 #include "Model/ZoneStore.h"
 #include "SettingsForm.h"
 #include "ZoneCollectionView.h"
-#include "support/AddZoneButton.h"
-#include "support/Eyebrow.h"
+#include "support/theme/AddZoneButton.h"
+#include "support/theme/Eyebrow.h"
 
 #include <QDialog>
 #include <QEvent>

@@ -1,7 +1,8 @@
 #include "SettingsForm.h"
 
-#include "support/AppStyle.h"
-#include "support/MakerPalette.h"
+#include "support/theme/AppStyle.h"
+#include "support/theme/MakerPalette.h"
+#include "support/theme/SettingsSection.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -19,7 +20,6 @@ void recolorMuted(QLabel* label, const QColor& muted) {
 }
 
 const char* mutedProperty = "settingsMuted";
-const char* sectionBoxName = "settings-section";
 
 } // namespace
 
@@ -37,26 +37,15 @@ SettingsForm::SettingsForm(QWidget* parent) : QScrollArea(parent), m_page(new QW
 }
 
 QFormLayout* SettingsForm::addSection(const QString& header, const QString& footer) {
-    auto* section = new QVBoxLayout;
-    section->setSpacing(6);
-    if (!header.isEmpty()) {
-        auto* title = new QLabel(header);
-        QFont font = title->font();
-        font.setWeight(QFont::DemiBold);
-        title->setFont(font);
-        section->addWidget(title);
-    }
-    auto* box = new QFrame;
-    box->setObjectName(QString::fromLatin1(sectionBoxName));
-    auto* rows = new QFormLayout(box);
-    rows->setContentsMargins(12, 10, 12, 10);
+    auto* section = new SettingsSection(header);
+    auto* rows = new QFormLayout;
     rows->setRowWrapPolicy(QFormLayout::DontWrapRows);
     rows->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     rows->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    section->addWidget(box);
+    section->setRows(rows);
     if (!footer.isEmpty())
-        section->addWidget(makeMutedLabel(footer));
-    m_sections->insertLayout(m_sections->count() - 1, section);
+        section->addBelow(makeMutedLabel(footer));
+    m_sections->insertWidget(m_sections->count() - 1, section);
     applyColors();
     return rows;
 }
@@ -99,11 +88,11 @@ void SettingsForm::applyColors() {
     m_page->setPalette(page);
     const QColor rule = AppStyle::line.resolved(*this);
     const QColor boxFill = MakerPalette::canvas.resolved(*this);
-    for (QFrame* box : m_page->findChildren<QFrame*>(QString::fromLatin1(sectionBoxName)))
-        box->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; "
-                                          "border-radius: 8px; }")
-                               .arg(QString::fromLatin1(sectionBoxName),
-                                    boxFill.name(QColor::HexArgb), rule.name(QColor::HexArgb)));
+    for (SettingsSection* section : m_page->findChildren<SettingsSection*>())
+        section->box()->setStyleSheet(
+            QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
+                .arg(section->box()->objectName(), boxFill.name(QColor::HexArgb),
+                     rule.name(QColor::HexArgb)));
     const QColor muted = MakerPalette::muted.resolved(*this);
     for (QLabel* label : m_page->findChildren<QLabel*>())
         if (label->property(mutedProperty).toBool())

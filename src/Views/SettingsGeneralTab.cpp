@@ -1,12 +1,12 @@
 #include "SettingsGeneralTab.h"
 
-#include "Automation/AgentSettingsView.h"
 #include "LoginItemState.h"
 #include "Model/ZoneStore.h"
 #include "Platform/ConfigHome.h"
 #include "SettingsVersion.h"
 #include "UpdateKit/MainBundle.h"
 #include "Updates/AppUpdater.h"
+#include "Views/AgentSettingsView.h"
 
 #include <QApplication>
 #include <QButtonGroup>

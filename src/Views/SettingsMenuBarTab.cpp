@@ -1,10 +1,10 @@
 #include "SettingsMenuBarTab.h"
 
 #include "Model/Clock.h"
-#include "Model/MenuBarClockText.h"
 #include "Model/ZoneStore.h"
+#include "Model/image/MenuBarClockText.h"
 #include "StyledTextHtml.h"
-#include "support/Eyebrow.h"
+#include "support/theme/Eyebrow.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,11 +7,11 @@
 #include "SettingsMenuBarTab.h"
 #include "SettingsVersion.h"
 #include "UpdateKit/MainBundle.h"
-#include "support/AppStyle.h"
-#include "support/MakerBackground.h"
-#include "support/MakerPalette.h"
-#include "support/SymbolIcon.h"
-#include "support/WorldMark.h"
+#include "support/theme/AppStyle.h"
+#include "support/theme/MakerBackground.h"
+#include "support/theme/MakerPalette.h"
+#include "support/theme/SymbolIcon.h"
+#include "support/theme/WorldMark.h"
 
 #include <QEvent>
 #include <QFrame>

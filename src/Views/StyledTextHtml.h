@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Model/MenuBarClockText.h"
+#include "Model/image/MenuBarClockText.h"
 
 #include <QColor>
 #include <QString>

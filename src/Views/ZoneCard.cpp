@@ -1,7 +1,7 @@
 #include "ZoneCard.h"
-#include "ZoneCardAccessible.h"
 
-#include "support/AppStyle.h"
+#include "ZoneCardAccessible.h"
+#include "support/theme/AppStyle.h"
 
 #include <QAction>
 #include <QApplication>

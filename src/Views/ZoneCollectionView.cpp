@@ -9,9 +9,9 @@
 #include "RecoveryBanner.h"
 #include "ZoneCard.h"
 #include "ZoneListModel.h"
-#include "support/AccessibilitySettings.h"
-#include "support/MakerPalette.h"
-#include "support/SymbolIcon.h"
+#include "support/theme/AccessibilitySettings.h"
+#include "support/theme/MakerPalette.h"
+#include "support/theme/SymbolIcon.h"
 
 #include <QApplication>
 #include <QClipboard>

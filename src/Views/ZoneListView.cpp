@@ -5,13 +5,13 @@
 #include "Model/ZoneStore.h"
 #include "Updates/AppUpdater.h"
 #include "ZoneCollectionView.h"
-#include "support/AddZoneButton.h"
-#include "support/AppStyle.h"
-#include "support/Eyebrow.h"
-#include "support/MakerBackground.h"
-#include "support/MakerPalette.h"
-#include "support/SymbolIcon.h"
-#include "support/WorldMark.h"
+#include "support/theme/AddZoneButton.h"
+#include "support/theme/AppStyle.h"
+#include "support/theme/Eyebrow.h"
+#include "support/theme/MakerBackground.h"
+#include "support/theme/MakerPalette.h"
+#include "support/theme/SymbolIcon.h"
+#include "support/theme/WorldMark.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

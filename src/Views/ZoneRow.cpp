@@ -5,9 +5,9 @@
 #include "Model/MenuBarFormatter.h"
 #include "Model/ZoneLabel.h"
 #include "Model/ZoneOffset.h"
-#include "support/AccessibilityHidden.h"
-#include "support/AppStyle.h"
-#include "support/SymbolIcon.h"
+#include "support/theme/AccessibilityHidden.h"
+#include "support/theme/AppStyle.h"
+#include "support/theme/SymbolIcon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

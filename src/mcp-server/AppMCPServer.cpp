@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <unistd.h>
 #include <utility>

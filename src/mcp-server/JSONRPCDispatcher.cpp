@@ -2,6 +2,7 @@
 
 #include "mcp-server/MCPProtocolError.h"
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 

@@ -3,6 +3,7 @@
 #include "mcp-server/MCPProtocolError.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "mcp-server/MCPProtocolError.h"
 
+#include <nlohmann/json.hpp>
 #include <utility>
 
 namespace {

@@ -4,6 +4,7 @@
 #include "mcp-server/MCPTools.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace {
 

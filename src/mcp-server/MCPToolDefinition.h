@@ -3,7 +3,7 @@
 #include "mcp-server/MCPArgument.h"
 
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 

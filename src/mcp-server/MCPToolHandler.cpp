@@ -3,6 +3,7 @@
 #include "mcp-server/MCPProtocolError.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 using nlohmann::json;

@@ -3,7 +3,7 @@
 #include "mcp-server/MCPToolDefinition.h"
 #include "mcp-server/OperationExecutor.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <vector>
 
 // Serves "tools/list" and "tools/call" from a tool table: a call is looked up by name, its

@@ -1,5 +1,6 @@
 #include "mcp-server/MCPTools.h"
 
+#include <nlohmann/json.hpp>
 #include <utility>
 
 namespace MCPTools {

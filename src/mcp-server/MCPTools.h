@@ -2,7 +2,7 @@
 
 #include "mcp-server/MCPToolDefinition.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 

@@ -6,6 +6,7 @@
 #include "AgentShared/AgentUUID.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
+#include "RecordingAppHost.h"
 #include "ScopedEnv.h"
 #include "TemporaryFolder.h"
 #include "UpdateKit/MainBundle.h"
@@ -55,7 +56,7 @@ protected:
     AgentControlTest() : control(makeControl(channelPath)) {}
 
     std::unique_ptr<AgentControl> makeControl(std::optional<std::string> directory) {
-        return std::make_unique<AgentControl>(store, updater, std::move(directory));
+        return std::make_unique<AgentControl>(store, updater, host, std::move(directory));
     }
 
     std::string channel(const std::string& name) const { return channelPath + "/" + name; }
@@ -92,6 +93,7 @@ protected:
     DefaultsFile defaults{QString::fromStdString(folder.file("domain.plist"))};
     ZoneStore store{defaults};
     AppUpdater updater{defaults, TestBundle::make(folder.path(), {})};
+    RecordingAppHost host;
     std::string channelPath = folder.file("runtime/container/AgentControl");
     std::unique_ptr<AgentControl> control;
 };

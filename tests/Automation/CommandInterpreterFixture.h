@@ -5,6 +5,7 @@
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
 #include "Platform/LoginItemAutostart.h"
+#include "RecordingAppHost.h"
 #include "ScopedEnv.h"
 #include "TemporaryFolder.h"
 #include "Updates/AppUpdater.h"
@@ -66,9 +67,9 @@ public:
         defaults->set(QStringLiteral("quorvel.seeded"), PlistValue::boolean(true));
         store = std::make_unique<ZoneStore>(*defaults);
         updater = std::make_unique<AppUpdater>(*defaults, bundlePath());
-        control = std::make_unique<AgentControl>(*store, *updater, std::nullopt);
+        control = std::make_unique<AgentControl>(*store, *updater, host, std::nullopt);
         interpreter = std::make_unique<CommandInterpreter>(
-            *store, *updater, *control, loginItem ? *loginItem : autostart, bundlePath());
+            *store, *updater, host, loginItem ? *loginItem : autostart, bundlePath());
     }
 
     AgentResponse run(const Words& arguments) { return interpreter->execute(arguments); }
@@ -87,6 +88,7 @@ public:
     std::unique_ptr<DefaultsFile> defaults;
     std::unique_ptr<ZoneStore> store;
     std::unique_ptr<AppUpdater> updater;
+    RecordingAppHost host;
     std::unique_ptr<AgentControl> control;
     std::unique_ptr<CommandInterpreter> interpreter;
 

@@ -1,4 +1,3 @@
-#include "Automation/AppNotifications.h"
 #include "CommandInterpreterFixture.h"
 #include "Platform/TimeZone.h"
 
@@ -32,9 +31,6 @@ template <typename Condition> bool runEventsUntil(Condition done) {
 
 TEST(CommandInterpreterQuit, AnswersFirstAndAsksToQuitAfterwards) {
     InterpreterFixture fixture;
-    int quitRequests = 0;
-    QObject::connect(fixture.control.get(), &AgentControl::quitRequested,
-                     [&quitRequests] { ++quitRequests; });
     QElapsedTimer clock;
     clock.start();
 
@@ -42,26 +38,19 @@ TEST(CommandInterpreterQuit, AnswersFirstAndAsksToQuitAfterwards) {
 
     EXPECT_TRUE(response.ok);
     EXPECT_EQ(response.output, R"({"accepted":true,"action":"quit"})");
-    EXPECT_EQ(quitRequests, 0);
-    ASSERT_TRUE(runEventsUntil([&] { return quitRequests > 0; }));
+    EXPECT_EQ(fixture.host.quitRequests, 0);
+    ASSERT_TRUE(runEventsUntil([&] { return fixture.host.quitRequests > 0; }));
     EXPECT_GE(clock.elapsed(), 300);
-    EXPECT_EQ(quitRequests, 1);
+    EXPECT_EQ(fixture.host.quitRequests, 1);
 }
 
-TEST(CommandInterpreterSettingsWindow, SetsTheTabAndAsksForTheWindow) {
+TEST(CommandInterpreterSettingsWindow, AsksTheAppForTheWindowOnTheTab) {
     InterpreterFixture fixture;
-    int shown = 0;
-    const auto connection = QObject::connect(
-        &AppNotifications::shared(), &AppNotifications::showSettings, [&shown] { ++shown; });
 
-    fixture.run({"app", "settings", "General"});
-    EXPECT_EQ(fixture.control->settingsTab(), QStringLiteral("General"));
+    EXPECT_EQ(outputOf(fixture.run({"app", "settings", "General"}))["tab"], "General");
     fixture.run({"app", "settings"});
-    EXPECT_EQ(fixture.control->settingsTab(), QStringLiteral("Cities"));
-    fixture.run({"app", "settings", "general"});
-    EXPECT_EQ(fixture.control->settingsTab(), QStringLiteral("Cities"));
-    EXPECT_EQ(shown, 2);
-    QObject::disconnect(connection);
+    EXPECT_FALSE(fixture.run({"app", "settings", "general"}).ok);
+    EXPECT_EQ(fixture.host.shownTabs, QStringList({"General", "Cities"}));
 }
 
 TEST(CommandInterpreterLoginItem, WritesAndRemovesTheAutostartEntry) {
@@ -98,7 +87,7 @@ TEST(CommandInterpreterLoginItem, ReportsApprovalRequired) {
 
 TEST(CommandInterpreterStatus, ReportsNoVersionWithoutInfoPlist) {
     InterpreterFixture fixture;
-    CommandInterpreter interpreter(*fixture.store, *fixture.updater, *fixture.control,
+    CommandInterpreter interpreter(*fixture.store, *fixture.updater, fixture.host,
                                    fixture.autostart, fixture.path("Missing.app"));
     EXPECT_EQ(outputOf(interpreter.execute({"status"}))["version"], "");
 }

@@ -1,6 +1,7 @@
 #include "CommandInterpreterFixture.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <regex>
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Model/MenuBarClockText.h"
+#include "Model/image/MenuBarClockText.h"
 
 #include "DomainReader.h"
 #include "Model/Clock.h"

@@ -1,7 +1,8 @@
-#include "support/AgentUpdateDriver.h"
+#include "support/updates/AgentUpdateDriver.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 using UpdateKit::AppcastItem;

@@ -8,7 +8,7 @@
 #include "Views/ZoneCard.h"
 #include "Views/ZoneCollectionView.h"
 #include "Views/ZoneListModel.h"
-#include "support/AccessibilitySettings.h"
+#include "support/theme/AccessibilitySettings.h"
 
 #include <QApplication>
 #include <QDropEvent>

@@ -5,6 +5,7 @@
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
 #include "Platform/LoginItem.h"
+#include "RecordingAppHost.h"
 #include "TemporaryFolder.h"
 #include "Updates/AppUpdater.h"
 #include "Views/SettingsView.h"
@@ -73,7 +74,7 @@ protected:
     void makeView(const PlistValue::Dictionary& bundleInfo = feedInfo()) {
         view.reset();
         updates = std::make_unique<AppUpdater>(defaults, makeBundle(bundleInfo));
-        agents = std::make_unique<AgentControl>(*store, *updates, std::nullopt);
+        agents = std::make_unique<AgentControl>(*store, *updates, host, std::nullopt);
         openView();
     }
     // A new window content over the same store, updater and controller.
@@ -111,6 +112,7 @@ protected:
     ScriptedLoginItem login;
     std::unique_ptr<ZoneStore> store;
     std::unique_ptr<AppUpdater> updates;
+    RecordingAppHost host;
     std::unique_ptr<AgentControl> agents;
     std::unique_ptr<SettingsView> view;
     int quitRequests = 0;

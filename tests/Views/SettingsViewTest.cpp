@@ -1,4 +1,4 @@
-#include "Model/MenuBarClockText.h"
+#include "Model/image/MenuBarClockText.h"
 #include "SettingsFixture.h"
 #include "Views/LoginItemState.h"
 #include "Views/SettingsCitiesTab.h"

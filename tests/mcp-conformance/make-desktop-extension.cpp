@@ -1,6 +1,6 @@
 // Builds the Claude Desktop extension package of a bundle, as the app's settings would, and
 // prints its path: the official packer then checks the package the app really writes.
-#include "support/AgentHandoff.h"
+#include "support/handoff/AgentHandoff.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

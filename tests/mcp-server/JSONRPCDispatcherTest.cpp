@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <latch>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <thread>

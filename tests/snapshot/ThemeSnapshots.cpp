@@ -1,8 +1,8 @@
 #include "SnapshotRegistry.h"
-#include "support/AddZoneButton.h"
-#include "support/Eyebrow.h"
-#include "support/MakerBackground.h"
-#include "support/WorldMark.h"
+#include "support/theme/AddZoneButton.h"
+#include "support/theme/Eyebrow.h"
+#include "support/theme/MakerBackground.h"
+#include "support/theme/WorldMark.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "support/AccessibilitySettings.h"
+#include "support/theme/AccessibilitySettings.h"
 
 #include "DBusDaemon.h"
 #include "TestPortal.h"

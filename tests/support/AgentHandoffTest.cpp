@@ -1,4 +1,4 @@
-#include "support/AgentHandoff.h"
+#include "support/handoff/AgentHandoff.h"
 
 #include "HandoffBundle.h"
 

@@ -1,4 +1,4 @@
-#include "support/AgentHandoffWorkspace.h"
+#include "support/handoff/AgentHandoffWorkspace.h"
 
 #include "DBusDaemon.h"
 

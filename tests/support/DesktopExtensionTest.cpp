@@ -1,5 +1,5 @@
 #include "HandoffBundle.h"
-#include "support/AgentHandoff.h"
+#include "support/handoff/AgentHandoff.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 namespace {

@@ -1,7 +1,7 @@
-#include "support/AccessibilitySettings.h"
-#include "support/DriftClock.h"
-#include "support/MakerBackground.h"
-#include "support/PetalDrift.h"
+#include "support/theme/AccessibilitySettings.h"
+#include "support/theme/DriftClock.h"
+#include "support/theme/MakerBackground.h"
+#include "support/theme/PetalDrift.h"
 
 #include <QTest>
 #include <QWidget>

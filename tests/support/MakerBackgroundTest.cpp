@@ -1,8 +1,8 @@
-#include "support/MakerBackground.h"
+#include "support/theme/MakerBackground.h"
 
 #include "ThemePalettes.h"
-#include "support/AccessibilitySettings.h"
-#include "support/MakerPalette.h"
+#include "support/theme/AccessibilitySettings.h"
+#include "support/theme/MakerPalette.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "support/MakerPalette.h"
+#include "support/theme/MakerPalette.h"
 
 #include "ThemePalettes.h"
-#include "support/AppStyle.h"
+#include "support/theme/AppStyle.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

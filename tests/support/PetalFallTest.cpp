@@ -1,4 +1,4 @@
-#include "support/PetalFall.h"
+#include "support/theme/PetalFall.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "ThemePalettes.h"
-#include "support/AddZoneButton.h"
-#include "support/AppStyle.h"
-#include "support/Eyebrow.h"
-#include "support/MakerPalette.h"
-#include "support/SymbolIcon.h"
-#include "support/WorldMark.h"
+#include "support/theme/AddZoneButton.h"
+#include "support/theme/AppStyle.h"
+#include "support/theme/Eyebrow.h"
+#include "support/theme/MakerPalette.h"
+#include "support/theme/SymbolIcon.h"
+#include "support/theme/WorldMark.h"
 
 #include <QAccessible>
 #include <QLocale>

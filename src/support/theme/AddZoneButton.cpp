@@ -1,0 +1,76 @@
+#include "support/theme/AddZoneButton.h"
+
+#include "support/theme/MakerPalette.h"
+#include "support/theme/SymbolIcon.h"
+
+#include <QPainter>
+#include <QStyleOptionButton>
+
+namespace {
+constexpr int buttonHeight = 28;
+constexpr int horizontalPadding = 12;
+constexpr int symbolSize = 13;
+constexpr int symbolSpacing = 6;
+constexpr qreal cornerRadius = 7;
+constexpr double disabledOpacity = 0.45;
+
+QColor fillColor(const AddZoneButton& button, ColorAppearance appearance) {
+    const QColor tint = MakerPalette::action.resolved(appearance);
+    if (button.isDown()) {
+        return tint.darker(118);
+    }
+    if (button.underMouse() && button.isEnabled()) {
+        return tint.lighter(108);
+    }
+    return tint;
+}
+} // namespace
+
+AddZoneButton::AddZoneButton(std::function<void()> action, QWidget* parent)
+    : QPushButton(tr("Add city"), parent), m_action(std::move(action)) {
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (m_action) {
+            m_action();
+        }
+    });
+}
+
+QSize AddZoneButton::sizeHint() const {
+    const int textWidth = fontMetrics().horizontalAdvance(text());
+    return {horizontalPadding * 2 + symbolSize + symbolSpacing + textWidth, buttonHeight};
+}
+
+void AddZoneButton::paintEvent(QPaintEvent*) {
+    const ColorAppearance appearance = colorAppearanceOf(*this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) {
+        painter.setOpacity(disabledOpacity);
+    }
+    const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fillColor(*this, appearance));
+    painter.drawRoundedRect(frame, cornerRadius, cornerRadius);
+
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    if (option.state.testFlag(QStyle::State_HasFocus)) {
+        painter.setPen(QPen(MakerPalette::accent.withOpacity(0.6).resolved(appearance), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(frame, cornerRadius, cornerRadius);
+    }
+
+    const QColor ink = MakerPalette::actionInk.resolved(appearance);
+    const int contentWidth = symbolSize + symbolSpacing + fontMetrics().horizontalAdvance(text());
+    const int left = (width() - contentWidth) / 2;
+    const QRect symbolRect(left, (height() - symbolSize) / 2, symbolSize, symbolSize);
+    painter.drawPixmap(symbolRect,
+                       SymbolIcon::pixmap(QStringLiteral("plus"), symbolSize, ink,
+                                          devicePixelRatioF(), SymbolIcon::Weight::medium));
+    painter.setPen(ink);
+    const QRect textRect(symbolRect.right() + 1 + symbolSpacing, 0,
+                         width() - symbolRect.right() - symbolSpacing, height());
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
+}

@@ -1,0 +1,180 @@
+#include "AgentUpdateDriver.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+using UpdateKit::UpdateChoice;
+
+namespace {
+// The pause between an agent's accepted action and its effect, so that the command's answer is
+// written before the update interface moves on.
+constexpr int actionDelayMs = 300;
+
+QString installedOrDismissed(UpdateChoice choice, const char* installedPhase) {
+    return QString::fromLatin1(choice == UpdateChoice::install ? installedPhase : "dismissed");
+}
+} // namespace
+
+AgentUpdateDriver::AgentUpdateDriver(QString hostBundlePath, QObject* parent)
+    : StandardUserDriver(std::move(hostBundlePath), parent), m_phase(QStringLiteral("idle")) {}
+
+nlohmann::json AgentUpdateDriver::status() const {
+    const bool readyToInstall = m_phase == QLatin1String("ready") && canInstallAndRelaunch();
+    return {
+        {"phase", m_phase.toStdString()},
+        {"version", m_version.value_or(QString()).toStdString()},
+        {"message", m_message.value_or(QString()).toStdString()},
+        {"can-install", m_choice != nullptr || readyToInstall},
+        {"can-cancel", m_cancellation != nullptr || m_choice != nullptr},
+        // The standard driver acknowledges results at once: no result alert stays open.
+        {"can-dismiss", false},
+    };
+}
+
+bool AgentUpdateDriver::install(const QString& version) {
+    if (!m_version)
+        return false;
+    if (*m_version == version && m_phase == QLatin1String("ready") && canInstallAndRelaunch())
+        return installReadyUpdate(version);
+    if (*m_version != version)
+        return false;
+    return installFromPrompt(version);
+}
+
+bool AgentUpdateDriver::installReadyUpdate(const QString& version) {
+    QTimer::singleShot(actionDelayMs, this, [this, version] {
+        if (m_phase == QLatin1String("ready") && m_version == version)
+            answerReadyToInstall(UpdateChoice::install);
+    });
+    return true;
+}
+
+bool AgentUpdateDriver::installFromPrompt(const QString& version) {
+    if (!m_choice || !m_choice->handler)
+        return false;
+    Reply handler = std::exchange(m_choice->handler, nullptr);
+    const bool wasReady = m_phase == QLatin1String("ready");
+    m_choice.reset();
+    m_cancellation = nullptr;
+    m_automaticInstallVersion = version;
+    StandardUserDriver::dismissUpdateInstallation();
+    setPhase(QString::fromLatin1(wasReady ? "installing" : "downloading"));
+    QTimer::singleShot(actionDelayMs, this, [handler] { handler(UpdateChoice::install); });
+    return true;
+}
+
+bool AgentUpdateDriver::cancel() {
+    Reply handler = m_choice ? std::exchange(m_choice->handler, nullptr) : nullptr;
+    if (!handler && !m_cancellation)
+        return false;
+    m_choice.reset();
+    const Cancellation cancellation = std::exchange(m_cancellation, nullptr);
+    m_automaticInstallVersion.reset();
+    setPhase(QStringLiteral("cancelled"));
+    StandardUserDriver::dismissUpdateInstallation();
+    if (handler)
+        handler(UpdateChoice::dismiss);
+    else
+        cancellation();
+    return true;
+}
+
+bool AgentUpdateDriver::dismissResult() {
+    // Nothing to close while results are acknowledged as soon as they are shown.
+    return false;
+}
+
+void AgentUpdateDriver::showUserInitiatedUpdateCheck(Cancellation cancellation) {
+    setPhase(QStringLiteral("checking"));
+    m_version.reset();
+    m_message.reset();
+    m_automaticInstallVersion.reset();
+    m_cancellation = cancellation;
+    StandardUserDriver::showUserInitiatedUpdateCheck(std::move(cancellation));
+}
+
+void AgentUpdateDriver::showUpdateFound(const UpdateKit::AppcastItem& item,
+                                        const UpdateKit::UserUpdateState& state, Reply reply) {
+    setPhase(QStringLiteral("available"));
+    m_version = item.versionString;
+    m_cancellation = nullptr;
+    const auto box = std::make_shared<UpdateChoiceBox>(UpdateChoiceBox{std::move(reply)});
+    m_choice = item.isInformationOnlyUpdate ? nullptr : box;
+    const QPointer<AgentUpdateDriver> self(this);
+    StandardUserDriver::showUpdateFound(item, state, [box, self](UpdateChoice choice) {
+        const Reply handler = std::exchange(box->handler, nullptr);
+        if (!handler)
+            return;
+        if (self) {
+            self->m_choice.reset();
+            self->setPhase(installedOrDismissed(choice, "downloading"));
+        }
+        handler(choice);
+    });
+}
+
+void AgentUpdateDriver::showUpdateNotFound(const UpdateKit::UpdateError& error,
+                                           Acknowledgement acknowledgement) {
+    recordResult(QStringLiteral("no-update"), error);
+    StandardUserDriver::showUpdateNotFound(error, std::move(acknowledgement));
+}
+
+void AgentUpdateDriver::showUpdaterError(const UpdateKit::UpdateError& error,
+                                         Acknowledgement acknowledgement) {
+    recordResult(QStringLiteral("failed"), error);
+    StandardUserDriver::showUpdaterError(error, std::move(acknowledgement));
+}
+
+void AgentUpdateDriver::recordResult(const QString& phase, const UpdateKit::UpdateError& error) {
+    setPhase(phase);
+    m_message = error.description;
+    clearPending();
+}
+
+void AgentUpdateDriver::showDownloadInitiated(Cancellation cancellation) {
+    setPhase(QStringLiteral("downloading"));
+    m_choice.reset();
+    m_cancellation = cancellation;
+    StandardUserDriver::showDownloadInitiated(std::move(cancellation));
+}
+
+void AgentUpdateDriver::showDownloadDidStartExtractingUpdate() {
+    setPhase(QStringLiteral("extracting"));
+    m_cancellation = nullptr;
+    StandardUserDriver::showDownloadDidStartExtractingUpdate();
+}
+
+void AgentUpdateDriver::showReadyToInstallAndRelaunch(Reply reply) {
+    setPhase(QStringLiteral("ready"));
+    m_choice.reset();
+    if (m_version && m_version == m_automaticInstallVersion) {
+        // An agent already accepted this version: install without showing the ready window.
+        setPhase(QStringLiteral("installing"));
+        QTimer::singleShot(actionDelayMs, this,
+                           [reply = std::move(reply)] { reply(UpdateChoice::install); });
+        return;
+    }
+    const QPointer<AgentUpdateDriver> self(this);
+    StandardUserDriver::showReadyToInstallAndRelaunch(
+        [self, reply = std::move(reply)](UpdateChoice choice) {
+            if (self)
+                self->setPhase(installedOrDismissed(choice, "installing"));
+            reply(choice);
+        });
+}
+
+void AgentUpdateDriver::dismissUpdateInstallation() {
+    clearPending();
+    if (m_phase == QLatin1String("checking") || m_phase == QLatin1String("available") ||
+        m_phase == QLatin1String("ready"))
+        setPhase(QStringLiteral("dismissed"));
+    StandardUserDriver::dismissUpdateInstallation();
+}
+
+void AgentUpdateDriver::clearPending() {
+    m_choice.reset();
+    m_cancellation = nullptr;
+    m_automaticInstallVersion.reset();
+}

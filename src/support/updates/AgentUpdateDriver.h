@@ -1,0 +1,60 @@
+#pragma once
+
+#include "UpdateKit/StandardUserDriver.h"
+
+#include <QString>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+
+// The updater's user driver: records each step of an update session as the phase, version and
+// message that agents read, and offers agents the same actions as the update windows' buttons.
+// Every step hands on to the standard driver, so people see the usual update interface.
+class AgentUpdateDriver : public UpdateKit::StandardUserDriver {
+    Q_OBJECT
+public:
+    explicit AgentUpdateDriver(QString hostBundlePath, QObject* parent = nullptr);
+
+    // "phase", "version", "message", "can-install", "can-cancel", "can-dismiss".
+    nlohmann::json status() const;
+    const QString& phase() const { return m_phase; }
+
+    // Accepts the update of that version, found or ready; the effect follows 0.3 s later.
+    bool install(const QString& version);
+    // Cancels the running check or download, or declines the pending prompt.
+    bool cancel();
+    // Closes the result alert of "no-update" and "failed".
+    bool dismissResult();
+
+    void showUserInitiatedUpdateCheck(Cancellation cancellation) override;
+    void showUpdateFound(const UpdateKit::AppcastItem& item,
+                         const UpdateKit::UserUpdateState& state, Reply reply) override;
+    void showUpdateNotFound(const UpdateKit::UpdateError& error,
+                            Acknowledgement acknowledgement) override;
+    void showUpdaterError(const UpdateKit::UpdateError& error,
+                          Acknowledgement acknowledgement) override;
+    void showDownloadInitiated(Cancellation cancellation) override;
+    void showDownloadDidStartExtractingUpdate() override;
+    void showReadyToInstallAndRelaunch(Reply reply) override;
+    void dismissUpdateInstallation() override;
+
+private:
+    // The pending reply of one update prompt, shared with the reply handed to the framework:
+    // whoever answers first takes the handler, so a prompt is answered exactly once.
+    struct UpdateChoiceBox {
+        Reply handler;
+    };
+
+    void recordResult(const QString& phase, const UpdateKit::UpdateError& error);
+    bool installReadyUpdate(const QString& version);
+    bool installFromPrompt(const QString& version);
+    void clearPending();
+    void setPhase(QString phase) { m_phase = std::move(phase); }
+
+    QString m_phase;
+    std::optional<QString> m_version;
+    std::optional<QString> m_message;
+    std::shared_ptr<UpdateChoiceBox> m_choice;
+    Cancellation m_cancellation;
+    std::optional<QString> m_automaticInstallVersion;
+};

@@ -1,0 +1,193 @@
+#include "Views/AgentHandoffSection.h"
+
+#include "../UpdateKit/TestBundle.h"
+#include "../support/HandoffBundle.h"
+#include "Automation/AgentControl.h"
+#include "Model/ZoneStore.h"
+#include "Platform/DefaultsFile.h"
+#include "RecordingAppHost.h"
+#include "ScopedEnv.h"
+#include "Updates/AppUpdater.h"
+#include "Views/AgentSettingsView.h"
+#include "Views/SettingsForm.h"
+#include "support/theme/MakerPalette.h"
+#include "support/handoff/AgentHandoff.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename Widget> Widget* find(const QWidget& parent, const char* name) {
+    auto* widget = parent.findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+class AgentHandoffSectionTest : public ::testing::Test {
+protected:
+    AgentHandoffSectionTest() {
+        AgentHandoff::Workspace workspace;
+        workspace.open = [this](const QUrl& url) {
+            opened.push_back(url);
+            return false;
+        };
+        workspace.reveal = [](const QString&) {};
+        section = std::make_unique<AgentHandoffSection>(
+            QStringLiteral("Quorvel"),
+            AgentHandoffSection::Paths{executable(),
+                                       QString::fromStdString(bundle.handoffDirectory())},
+            nullptr, workspace);
+        section->setAccessEnabled(true);
+    }
+
+    QString executable() const { return QString::fromStdString(bundle.executable()); }
+    QString status() const {
+        const auto* label = find<QLabel>(*section, "agent-handoff-status");
+        return label->isVisibleTo(section.get()) ? label->text() : QString();
+    }
+    // The controls that act on the client, which access and the controller's error gate.
+    std::vector<QWidget*> actions() const {
+        return {find<QPushButton>(*section, "open-agent"),
+                find<QPushButton>(*section, "mcp-copy-config"),
+                find<QPushButton>(*section, "mcp-copy-prompt")};
+    }
+
+    HandoffBundle bundle;
+    std::vector<QUrl> opened;
+    std::unique_ptr<AgentHandoffSection> section;
+};
+
+TEST_F(AgentHandoffSectionTest, StartsWithCodexNoFeedbackAndManualSetupCollapsed) {
+    const auto* choice = find<QComboBox>(*section, "agent-choice");
+    EXPECT_EQ(choice->currentText(), QStringLiteral("Codex / ChatGPT desktop"));
+    ASSERT_EQ(choice->count(), 5);
+    EXPECT_EQ(choice->itemText(4), QStringLiteral("Other MCP client"));
+    EXPECT_TRUE(status().isEmpty());
+    const auto* command = find<QLabel>(*section, "mcp-command");
+    EXPECT_EQ(command->text(), QString::fromStdString(bundle.server()));
+    EXPECT_FALSE(command->isVisibleTo(section.get()));
+    find<QToolButton>(*section, "manual-setup")->click();
+    EXPECT_TRUE(command->isVisibleTo(section.get()));
+}
+
+TEST_F(AgentHandoffSectionTest, AccessOffOrAControllerErrorDisablesTheActionsOnly) {
+    const auto* error = find<QLabel>(*section, "agent-connection-error");
+    for (QWidget* action : actions())
+        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+
+    section->setAccessEnabled(false);
+    for (QWidget* action : actions())
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    EXPECT_TRUE(find<QCheckBox>(*section, "agent-access")->isEnabled());
+    EXPECT_TRUE(find<QComboBox>(*section, "agent-choice")->isEnabled());
+    EXPECT_FALSE(error->isVisibleTo(section.get()));
+
+    section->setAccessEnabled(true);
+    section->setConnectionError(QStringLiteral("The channel folder is not private."));
+    for (QWidget* action : actions())
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    EXPECT_TRUE(error->isVisibleTo(section.get()));
+    EXPECT_EQ(error->text(), QStringLiteral("The channel folder is not private."));
+    EXPECT_EQ(error->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+TEST_F(AgentHandoffSectionTest, CopyButtonsPutTheirTextOnTheClipboard) {
+    find<QPushButton>(*section, "mcp-copy-config")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), AgentHandoff::configuration(executable()));
+    EXPECT_EQ(status(), QStringLiteral("MCP configuration copied. Complete setup in your client."));
+
+    find<QPushButton>(*section, "mcp-copy-prompt")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              AgentHandoff::starterPrompt(QStringLiteral("Quorvel")));
+    EXPECT_EQ(status(), QStringLiteral("MCP starter prompt copied."));
+}
+
+TEST_F(AgentHandoffSectionTest, ConnectShowsTheChosenClientsOutcome) {
+    auto* choice = find<QComboBox>(*section, "agent-choice");
+    choice->setCurrentText(QStringLiteral("Cursor"));
+    find<QPushButton>(*section, "open-agent")->click();
+    EXPECT_EQ(status(), QStringLiteral("MCP configuration copied. Open Cursor manually and add "
+                                       "the local STDIO server shown below."));
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(opened[0].scheme(), QStringLiteral("cursor"));
+
+    std::filesystem::remove(bundle.server());
+    find<QPushButton>(*section, "open-agent")->click();
+    EXPECT_EQ(status(), QStringLiteral("The bundled MCP server is missing. Install a release that "
+                                       "includes MCP support."));
+    EXPECT_EQ(opened.size(), 1U);
+}
+
+TEST_F(AgentHandoffSectionTest, ToggleReportsTheUsersFlip) {
+    section->setAccessEnabled(false);
+    auto* access = find<QCheckBox>(*section, "agent-access");
+    EXPECT_FALSE(access->isChecked());
+    QSignalSpy toggled(section.get(), &AgentHandoffSection::accessToggled);
+    access->click();
+    ASSERT_EQ(toggled.size(), 1);
+    EXPECT_TRUE(toggled[0][0].toBool());
+}
+
+// Within a settings form the handoff section is drawn as one of the form's own section boxes, in
+// the form's colours, before and after the appearance changes.
+TEST_F(AgentHandoffSectionTest, IsDrawnAsTheFormsSectionBox) {
+    SettingsForm form;
+    QWidget* plainBox = form.addSection(QStringLiteral("General"))->parentWidget();
+    AgentHandoffSection* handoff = section.release();
+    form.addSectionWidget(handoff);
+    form.resize(480, 900);
+    const auto fill = [](QWidget* box) {
+        const QImage image = box->grab().toImage();
+        return image.pixelColor(6, image.height() / 2);
+    };
+    for (const QColor& window : {QColor(Qt::white), QColor(30, 30, 30)}) {
+        QPalette palette = form.palette();
+        palette.setColor(QPalette::Window, window);
+        form.setPalette(palette);
+        EXPECT_EQ(fill(handoff->box()), fill(plainBox)) << window.name().toStdString();
+        EXPECT_EQ(fill(handoff->box()), MakerPalette::canvas.resolved(form))
+            << window.name().toStdString();
+    }
+}
+
+// The settings view over a real controller: its switch writes the stored setting both ways,
+// and a channel that cannot be opened shows its error.
+TEST(AgentSettingsViewTest, FollowsAndWritesTheController) {
+    const HandoffBundle bundle;
+    ScopedEnv dataHome{"XDG_DATA_HOME", bundle.folder().file("data")};
+    DefaultsFile defaults{QString::fromStdString(bundle.folder().file("domain.plist"))};
+    ZoneStore store{defaults};
+    AppUpdater updater{defaults, TestBundle::make(bundle.folder().path(), {})};
+    RecordingAppHost host;
+    AgentControl control(store, updater, host, std::nullopt);
+    control.setEnabled(false);
+    AgentSettingsView view(control);
+
+    auto* access = find<QCheckBox>(view, "agent-access");
+    EXPECT_FALSE(access->isChecked());
+    access->click();
+    EXPECT_TRUE(control.enabled());
+    control.setEnabled(false);
+    EXPECT_FALSE(access->isChecked());
+    EXPECT_TRUE(find<QLabel>(view, "mcp-command")
+                    ->text()
+                    .endsWith(QStringLiteral("/Contents/Helpers/quorvel-mcp")));
+
+    control.setEnabled(true);
+    control.start();
+    ASSERT_TRUE(control.error().has_value());
+    EXPECT_EQ(find<QLabel>(view, "agent-connection-error")->text(), *control.error());
+    EXPECT_FALSE(find<QPushButton>(view, "open-agent")->isEnabled());
+}
+
+} // namespace
