@@ -3,6 +3,7 @@
 #include "Model/Clock.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
+#include "RecordingAppHost.h"
 #include "Updates/AppUpdater.h"
 #include "Views/SettingsView.h"
 
@@ -31,7 +32,8 @@ void BM_OpenSettingsWindow(benchmark::State& state) {
         store.addZone(QString::fromLatin1(zone), std::nullopt, true);
     Clock clock;
     AppUpdater updates(defaults, folder.filePath(QStringLiteral("Quorvel.app")));
-    AgentControl agents(store, updates, std::nullopt);
+    RecordingAppHost host;
+    AgentControl agents(store, updates, host, std::nullopt);
     FixedLoginItem login;
     for (auto _ : state) {
         SettingsWindow window;

@@ -2,6 +2,7 @@
 #include "Model/Clock.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
+#include "RecordingAppHost.h"
 #include "SnapshotRegistry.h"
 #include "Updates/AppUpdater.h"
 #include "Views/SettingsView.h"
@@ -35,7 +36,8 @@ struct SettingsScene {
     Clock clock{[] { return QDateTime(QDate(2024, 3, 10), QTime(20, 9, 30), QTimeZone::utc()); },
                 [] { return *TimeZone::named(QStringLiteral("Europe/Lisbon")); }, nullptr};
     AppUpdater updates{defaults, folder.filePath(QStringLiteral("Quorvel.app"))};
-    AgentControl agents{store, updates, std::nullopt};
+    RecordingAppHost host;
+    AgentControl agents{store, updates, host, std::nullopt};
     EnabledLoginItem login;
 };
 
