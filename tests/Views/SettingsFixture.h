@@ -75,6 +75,8 @@ protected:
         view.reset();
         updates = std::make_unique<AppUpdater>(defaults, makeBundle(bundleInfo));
         agents = std::make_unique<AgentControl>(*store, *updates, host, std::nullopt);
+        // As the app does: the controller holds the tab the settings window shows.
+        host.onShowSettingsTab = [this](const QString& tab) { agents->setSettingsTab(tab); };
         openView();
     }
     // A new window content over the same store, updater and controller.

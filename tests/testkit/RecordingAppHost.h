@@ -4,13 +4,20 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The app as the command language sees it, keeping what the commands asked of it.
 class RecordingAppHost final : public AppHost {
 public:
-    void showSettingsTab(const QString& tab) override { shownTabs.append(tab); }
+    void showSettingsTab(const QString& tab) override {
+        shownTabs.append(tab);
+        if (onShowSettingsTab)
+            onShowSettingsTab(tab);
+    }
     void quit() override { ++quitRequests; }
 
+    // What the app does besides, such as selecting the tab in the controller the views follow.
+    std::function<void(const QString&)> onShowSettingsTab;
     QStringList shownTabs;
     int quitRequests = 0;
 };
