@@ -50,10 +50,9 @@ QLabel* makeHeader(const QString& text) {
 
 } // namespace
 
-AgentHandoffSection::AgentHandoffSection(const QString& appName, Paths paths, QWidget* parent,
-                                         AgentHandoff::Workspace workspace)
-    : QWidget(parent), m_appName(appName), m_paths(std::move(paths)),
-      m_workspace(std::move(workspace)) {
+AgentHandoffSection::AgentHandoffSection(const QString& appName, Paths paths, Workspace& workspace,
+                                         QWidget* parent)
+    : QWidget(parent), m_appName(appName), m_paths(std::move(paths)), m_workspace(workspace) {
     auto* box = new QFrame;
     box->setObjectName(QString::fromLatin1(sectionBoxName));
     auto* rows = new QVBoxLayout(box);

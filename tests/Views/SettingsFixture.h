@@ -5,7 +5,9 @@
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
 #include "Platform/LoginItem.h"
+#include "RecordingWorkspace.h"
 #include "TemporaryFolder.h"
+#include "TestDesktopSettings.h"
 #include "Updates/AppUpdater.h"
 #include "Views/SettingsView.h"
 
@@ -22,6 +24,9 @@ public:
     Status status() const override { return current; }
     bool registerItem(QString* error) override { return change(Status::enabled, error); }
     bool unregisterItem(QString* error) override { return change(Status::notRegistered, error); }
+    void openFolder(Workspace& workspace) const override {
+        workspace.openFolder(QStringLiteral("/autostart"));
+    }
 
     Status current = Status::notRegistered;
     bool accepts = true;
@@ -72,15 +77,17 @@ protected:
 
     void makeView(const PlistValue::Dictionary& bundleInfo = feedInfo()) {
         view.reset();
-        updates = std::make_unique<AppUpdater>(defaults, makeBundle(bundleInfo));
+        bundle = makeBundle(bundleInfo);
+        updates = std::make_unique<AppUpdater>(defaults, bundle);
         agents = std::make_unique<AgentControl>(*store, *updates, std::nullopt);
         openView();
     }
     // A new window content over the same store, updater and controller.
     void openView() {
         view.reset();
-        view = std::make_unique<SettingsView>(*store, clock, *updates, *agents, nullptr, login,
-                                              [this] { ++quitRequests; });
+        view = std::make_unique<SettingsView>(*store, clock, *updates, *agents,
+                                              Environment{bundle, login, desktop, workspace},
+                                              nullptr, [this] { ++quitRequests; });
         view->show();
         view->activateWindow();
         QApplication::setActiveWindow(view.get());
@@ -109,6 +116,9 @@ protected:
     Clock clock{[this] { return now; },
                 [] { return *TimeZone::named(QStringLiteral("America/Los_Angeles")); }, nullptr};
     ScriptedLoginItem login;
+    TestDesktopSettings desktop;
+    RecordingWorkspace workspace;
+    QString bundle;
     std::unique_ptr<ZoneStore> store;
     std::unique_ptr<AppUpdater> updates;
     std::unique_ptr<AgentControl> agents;

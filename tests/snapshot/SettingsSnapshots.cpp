@@ -2,7 +2,10 @@
 #include "Model/Clock.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
+#include "Platform/LoginItem.h"
+#include "RecordingWorkspace.h"
 #include "SnapshotRegistry.h"
+#include "TestDesktopSettings.h"
 #include "Updates/AppUpdater.h"
 #include "Views/SettingsView.h"
 
@@ -17,6 +20,7 @@ public:
     Status status() const override { return Status::enabled; }
     bool registerItem(QString*) override { return true; }
     bool unregisterItem(QString*) override { return true; }
+    void openFolder(Workspace&) const override {}
 };
 
 // What every settings snapshot shows: two pinned cities and one more, at a fixed time, in a
@@ -37,6 +41,10 @@ struct SettingsScene {
     AppUpdater updates{defaults, folder.filePath(QStringLiteral("Quorvel.app"))};
     AgentControl agents{store, updates, std::nullopt};
     EnabledLoginItem login;
+    TestDesktopSettings desktop;
+    RecordingWorkspace workspace;
+    Environment environment{folder.filePath(QStringLiteral("Quorvel.app")), login, desktop,
+                            workspace};
 };
 
 SettingsScene* sharedScene = nullptr;
@@ -57,8 +65,8 @@ std::function<QWidget*()> settingsOn(const char* tab) {
     return [tab] {
         SettingsScene& shared = scene();
         shared.agents.setSettingsTab(QString::fromLatin1(tab));
-        return new SettingsView(shared.store, shared.clock, shared.updates, shared.agents, nullptr,
-                                shared.login);
+        return new SettingsView(shared.store, shared.clock, shared.updates, shared.agents,
+                                shared.environment);
     };
 }
 
