@@ -4,6 +4,7 @@
 #include "Model/ZoneSearch.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
+#include "Platform/SystemEvents.h"
 #include "Platform/TimeZone.h"
 #include "Views/ZoneListView.h"
 
@@ -43,7 +44,8 @@ struct MenuBarScene {
     QTemporaryDir folder;
     DefaultsFile defaults{folder.filePath(QStringLiteral("dev.tessom.quorvel.plist"))};
     ZoneStore store{defaults};
-    Clock clock;
+    SystemEvents events;
+    Clock clock{events};
     MenuBarScene() {
         for (const char* zone : {"Europe/London", "Asia/Tokyo", "America/New_York"})
             store.addZone(QString::fromLatin1(zone), std::nullopt, true);

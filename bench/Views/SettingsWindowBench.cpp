@@ -3,6 +3,10 @@
 #include "Model/Clock.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
+#include "Platform/DesktopSettings.h"
+#include "Platform/LoginItem.h"
+#include "Platform/SystemEvents.h"
+#include "Platform/desktop/DesktopWorkspace.h"
 #include "RecordingAppHost.h"
 #include "Updates/AppUpdater.h"
 #include "Views/SettingsView.h"
@@ -19,6 +23,7 @@ public:
     Status status() const override { return Status::notRegistered; }
     bool registerItem(QString*) override { return true; }
     bool unregisterItem(QString*) override { return true; }
+    void openFolder(Workspace&) const override {}
 };
 
 // Opening the settings: the window and its content made, shown and exposed on screen, over a
@@ -30,14 +35,19 @@ void BM_OpenSettingsWindow(benchmark::State& state) {
     ZoneStore store(defaults);
     for (const char* zone : {"Europe/Lisbon", "Asia/Tokyo", "America/New_York", "Australia/Perth"})
         store.addZone(QString::fromLatin1(zone), std::nullopt, true);
-    Clock clock;
+    SystemEvents events;
+    Clock clock(events);
     AppUpdater updates(defaults, folder.filePath(QStringLiteral("Quorvel.app")));
     RecordingAppHost host;
     AgentControl agents(store, updates, host, std::nullopt);
     FixedLoginItem login;
+    DesktopSettings desktop;
+    DesktopWorkspace workspace(std::nullopt);
+    const Environment environment{folder.filePath(QStringLiteral("Quorvel.app")), login, desktop,
+                                  workspace};
     for (auto _ : state) {
         SettingsWindow window;
-        window.setContent(new SettingsView(store, clock, updates, agents, nullptr, login));
+        window.setContent(new SettingsView(store, clock, updates, agents, environment));
         window.present();
         if (!QTest::qWaitForWindowExposed(&window))
             state.SkipWithError("the window was never exposed");

@@ -1,17 +1,17 @@
 #include "MenuBarLabel.h"
 
 #include "Automation/AppNotifications.h"
-#include "DesktopColorScheme.h"
 #include "GlobeSymbol.h"
 #include "Model/Clock.h"
 #include "Model/ZoneStore.h"
 #include "Model/image/MenuBarClockText.h"
+#include "Platform/DesktopSettings.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 MenuBarLabel::MenuBarLabel(const ZoneStore& store, const Clock& clock,
-                           const DesktopColorScheme& desktop, QObject* parent)
+                           const DesktopSettings& desktop, QObject* parent)
     : QObject(parent), m_store(store), m_clock(clock), m_desktop(desktop) {
     for (auto storeSignal :
          {&ZoneStore::storedZonesChanged, &ZoneStore::formatChanged, &ZoneStore::separatorChanged,
@@ -20,7 +20,7 @@ MenuBarLabel::MenuBarLabel(const ZoneStore& store, const Clock& clock,
     }
     connect(&clock, &Clock::nowChanged, this, &MenuBarLabel::contentChanged);
     connect(&clock, &Clock::localTimeZoneChanged, this, &MenuBarLabel::contentChanged);
-    connect(&desktop, &DesktopColorScheme::changed, this, &MenuBarLabel::contentChanged);
+    connect(&desktop, &DesktopSettings::colorSchemeChanged, this, &MenuBarLabel::contentChanged);
     connect(&AppNotifications::shared(), &AppNotifications::showSettings, this,
             &MenuBarLabel::settingsRequested);
 }

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 class Clock;
-class DesktopColorScheme;
+class DesktopSettings;
 class ZoneStore;
 
 // What the status item shows: the pinned cities' times as one image, or a globe when no pinned
@@ -15,7 +15,7 @@ class ZoneStore;
 class MenuBarLabel : public QObject {
     Q_OBJECT
 public:
-    MenuBarLabel(const ZoneStore& store, const Clock& clock, const DesktopColorScheme& desktop,
+    MenuBarLabel(const ZoneStore& store, const Clock& clock, const DesktopSettings& desktop,
                  QObject* parent = nullptr);
 
     StatusItemContent content() const;
@@ -35,5 +35,5 @@ signals:
 private:
     const ZoneStore& m_store;
     const Clock& m_clock;
-    const DesktopColorScheme& m_desktop;
+    const DesktopSettings& m_desktop;
 };

@@ -2,14 +2,18 @@
 
 #include "Automation/AgentControl.h"
 #include "Automation/AppNotifications.h"
-#include "DesktopColorScheme.h"
 #include "HeadlessDisplay.h"
 #include "MenuBarLabel.h"
 #include "MenuBarWindow.h"
 #include "Model/Clock.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
-#include "SessionBus.h"
+#include "Platform/LoginItem.h"
+#include "Platform/SystemEvents.h"
+#include "Platform/desktop/DesktopWorkspace.h"
+#include "Platform/desktop/LogindWake.h"
+#include "Platform/desktop/PortalDesktopSettings.h"
+#include "Platform/desktop/SessionBus.h"
 #include "SettingsWindow.h"
 #include "SingleInstanceGuard.h"
 #include "StartupTrace.h"
@@ -19,6 +23,7 @@
 #include "Views/SettingsView.h"
 #include "Views/ZoneListView.h"
 #include "WindowAppearanceDriver.h"
+#include "support/theme/AccessibilitySettings.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -39,7 +44,11 @@ int QuorvelApp::run(int argc, char** argv) {
     return QApplication::exec();
 }
 
-QuorvelApp::QuorvelApp() {
+QuorvelApp::QuorvelApp()
+    : m_desktop(std::make_unique<PortalDesktopSettings>(SessionBus::connection())),
+      m_workspace(std::make_unique<DesktopWorkspace>(SessionBus::connection())),
+      m_environment{UpdateKit::MainBundle::path(), LoginItem::shared(), *m_desktop, *m_workspace},
+      m_accessibility(std::make_unique<AccessibilitySettings>(*m_desktop)) {
     QApplication::setQuitOnLastWindowClosed(
         m_delegate.applicationShouldTerminateAfterLastWindowClosed());
     m_defaults = std::make_unique<DefaultsFile>(DefaultsFile::standardPath());
@@ -56,31 +65,32 @@ std::unique_ptr<ZoneStore> QuorvelApp::makeStore(DefaultsFile& defaults) {
 
 // The channel starts before any window is shown, so automation can reach the app at once.
 void QuorvelApp::startAgentServices() {
-    m_updates = std::make_unique<AppUpdater>(*m_defaults, UpdateKit::MainBundle::path());
+    m_updates = std::make_unique<AppUpdater>(*m_defaults, m_environment.bundlePath);
     m_agents = std::make_unique<AgentControl>(*m_store, *m_updates, *this);
     m_agents->start();
 }
 
 Clock& QuorvelApp::clock() {
     if (!m_clock) {
-        m_clock = std::make_unique<Clock>();
+        m_systemEvents = std::make_unique<SystemEvents>();
+        m_wake = std::make_unique<LogindWake>();
+        connect(m_wake.get(), &LogindWake::didWake, m_systemEvents.get(), &SystemEvents::didWake);
+        m_clock = std::make_unique<Clock>(*m_systemEvents);
     }
     return *m_clock;
 }
 
 void QuorvelApp::buildScenes() {
-    const auto bus = SessionBus::connection();
-    m_desktop = std::make_unique<DesktopColorScheme>(bus);
-
     m_menuBarWindow = std::make_unique<MenuBarWindow>();
-    auto* cityList = new ZoneListView(*m_store, clock(), m_updates.get());
+    auto* cityList =
+        new ZoneListView(*m_store, clock(), m_updates.get(), nullptr, m_accessibility.get());
     connect(cityList, &ZoneListView::quitRequested, qApp, &QCoreApplication::quit);
     m_menuBarWindow->setContent(cityList);
     new WindowAppearanceDriver(*m_menuBarWindow, *m_store, *m_desktop);
     connect(m_menuBarWindow.get(), &MenuBarWindow::appeared, this, [this] { clock().refresh(); });
 
     m_label = std::make_unique<MenuBarLabel>(*m_store, clock(), *m_desktop);
-    m_statusItem = StatusItemFactory::make(bus);
+    m_statusItem = StatusItemFactory::make(SessionBus::connection());
     connect(m_label.get(), &MenuBarLabel::contentChanged, this, &QuorvelApp::refreshStatusItem);
     connect(m_label.get(), &MenuBarLabel::settingsRequested, this, &QuorvelApp::openSettings);
     connect(m_statusItem.get(), &StatusItem::activated, m_menuBarWindow.get(),
@@ -106,7 +116,8 @@ void QuorvelApp::refreshStatusItem() {
 void QuorvelApp::openSettings() {
     if (!m_settingsWindow) {
         m_settingsWindow = std::make_unique<SettingsWindow>();
-        m_settingsWindow->setContent(new SettingsView(*m_store, clock(), *m_updates, *m_agents));
+        m_settingsWindow->setContent(
+            new SettingsView(*m_store, clock(), *m_updates, *m_agents, m_environment));
         new WindowAppearanceDriver(*m_settingsWindow, *m_store, *m_desktop);
     }
     m_settingsWindow->present();

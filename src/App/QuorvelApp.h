@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "Automation/AppHost.h"
+#include "Platform/Environment.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,11 +13,15 @@ class AgentControl;
 class AppUpdater;
 class Clock;
 class DefaultsFile;
-class DesktopColorScheme;
+class AccessibilitySettings;
+class DesktopSettings;
+class LogindWake;
 class MenuBarLabel;
 class MenuBarWindow;
 class SettingsWindow;
 class StatusItem;
+class SystemEvents;
+class Workspace;
 class ZoneStore;
 
 // The running app: makes the long-lived objects in start-up order and keeps them for the life of
@@ -43,6 +48,7 @@ public:
 
 private:
     static std::unique_ptr<ZoneStore> makeStore(DefaultsFile& defaults);
+
     // The software-update wrapper and then the command channel, made and started in that order.
     void startAgentServices();
     void buildScenes();
@@ -51,12 +57,19 @@ private:
     bool hasVisibleWindows() const;
 
     AppDelegate m_delegate;
+    std::unique_ptr<DesktopSettings> m_desktop;
+    std::unique_ptr<Workspace> m_workspace;
+    // What the app's objects are given of the world outside: the bundle it runs from, its login
+    // item, the desktop's settings and handlers.
+    Environment m_environment;
+    std::unique_ptr<AccessibilitySettings> m_accessibility;
     std::unique_ptr<DefaultsFile> m_defaults;
     std::unique_ptr<ZoneStore> m_store;
     std::unique_ptr<AppUpdater> m_updates;
     std::unique_ptr<AgentControl> m_agents;
+    std::unique_ptr<SystemEvents> m_systemEvents;
+    std::unique_ptr<LogindWake> m_wake;
     std::unique_ptr<Clock> m_clock;
-    std::unique_ptr<DesktopColorScheme> m_desktop;
     std::unique_ptr<MenuBarWindow> m_menuBarWindow;
     std::unique_ptr<SettingsWindow> m_settingsWindow;
     std::unique_ptr<MenuBarLabel> m_label;

@@ -1,16 +1,16 @@
 #include "WindowAppearanceDriver.h"
 
 #include "AppPalettes.h"
-#include "DesktopColorScheme.h"
 #include "Model/ZoneStore.h"
+#include "Platform/DesktopSettings.h"
 
 #include <QWidget>
 
 WindowAppearanceDriver::WindowAppearanceDriver(QWidget& window, const ZoneStore& store,
-                                               const DesktopColorScheme& desktop)
+                                               const DesktopSettings& desktop)
     : QObject(&window), m_window(window), m_store(store), m_desktop(desktop) {
     connect(&store, &ZoneStore::appearanceChanged, this, &WindowAppearanceDriver::reapply);
-    connect(&desktop, &DesktopColorScheme::changed, this, &WindowAppearanceDriver::reapply);
+    connect(&desktop, &DesktopSettings::colorSchemeChanged, this, &WindowAppearanceDriver::reapply);
     reapply();
 }
 
@@ -19,12 +19,12 @@ void WindowAppearanceDriver::reapply() {
 }
 
 void WindowAppearanceDriver::apply(AppAppearance mode, QWidget& window,
-                                   const DesktopColorScheme& desktop) {
-    using Preference = DesktopColorScheme::Preference;
+                                   const DesktopSettings& desktop) {
+    using Scheme = DesktopSettings::ColorScheme;
     const bool dark = mode == AppAppearance::dark ||
-                      (mode == AppAppearance::system && desktop.preference() == Preference::dark);
+                      (mode == AppAppearance::system && desktop.colorScheme() == Scheme::dark);
     const bool light = mode == AppAppearance::light ||
-                       (mode == AppAppearance::system && desktop.preference() == Preference::light);
+                       (mode == AppAppearance::system && desktop.colorScheme() == Scheme::light);
     if (dark) {
         window.setPalette(AppPalettes::dark());
     } else if (light) {

@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-class DesktopColorScheme;
+class DesktopSettings;
 class QWidget;
 class ZoneStore;
 
@@ -13,15 +13,14 @@ class ZoneStore;
 class WindowAppearanceDriver : public QObject {
     Q_OBJECT
 public:
-    WindowAppearanceDriver(QWidget& window, const ZoneStore& store,
-                           const DesktopColorScheme& desktop);
+    WindowAppearanceDriver(QWidget& window, const ZoneStore& store, const DesktopSettings& desktop);
 
-    static void apply(AppAppearance mode, QWidget& window, const DesktopColorScheme& desktop);
+    static void apply(AppAppearance mode, QWidget& window, const DesktopSettings& desktop);
 
 private:
     void reapply();
 
     QWidget& m_window;
     const ZoneStore& m_store;
-    const DesktopColorScheme& m_desktop;
+    const DesktopSettings& m_desktop;
 };

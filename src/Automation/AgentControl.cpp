@@ -11,10 +11,10 @@
 #include "ChannelWatch.h"
 #include "CommandInterpreter.h"
 #include "Model/ZoneStore.h"
+#include "Platform/ConfigHome.h"
 #include "UpdateKit/MainBundle.h"
 
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <unistd.h>
 
 namespace {
@@ -158,6 +158,5 @@ void AgentControl::setEnabled(bool enabled) {
 }
 
 QString AgentControl::handoffDirectory() const {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/Quorvel/AgentControl/Conversations");
+    return dataHome() + QStringLiteral("/Quorvel/AgentControl/Conversations");
 }

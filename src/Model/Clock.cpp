@@ -13,11 +13,9 @@ constexpr int kShortestSecondDelayMs = 10;
 constexpr int kShortestMinuteDelayMs = 50;
 } // namespace
 
-Clock::Clock(QObject* parent)
+Clock::Clock(SystemEvents& events, QObject* parent)
     : Clock([] { return QDateTime::currentDateTimeUtc(); }, [] { return TimeZone::current(); },
-            nullptr, parent) {
-    installObservers(new SystemEvents(this));
-}
+            &events, parent) {}
 
 Clock::Clock(TimeSource now, ZoneSource zone, SystemEvents* events, QObject* parent)
     : QObject(parent), m_now(now()), m_localTimeZone(zone()), m_timeSource(std::move(now)),

@@ -19,9 +19,9 @@ public:
     using TimeSource = std::function<QDateTime()>;
     using ZoneSource = std::function<TimeZone()>;
 
-    // In the app: the system clock, the system zone and the real system events. Tests hand in
+    // In the app: the system clock, the system zone and the given system events. Tests hand in
     // their own sources (and may pass no events).
-    explicit Clock(QObject* parent = nullptr);
+    explicit Clock(SystemEvents& events, QObject* parent = nullptr);
     Clock(TimeSource now, ZoneSource zone, SystemEvents* events, QObject* parent = nullptr);
     ~Clock() override;
 

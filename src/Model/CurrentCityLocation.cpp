@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QTimer>
+#include <cmath>
 
 const QString CurrentCityLocation::accessOffMessage = QStringLiteral(
     "Location access is off. Allow Quorvel in the desktop's settings under Privacy > Location "
@@ -24,12 +25,6 @@ namespace {
 
 constexpr qint64 maximumFixAgeMs = 120'000;
 
-QGeoPositionInfoSource* defaultSource(QObject* parent) {
-    // GeoClue refuses a client that does not name its desktop entry.
-    return QGeoPositionInfoSource::createDefaultSource(
-        {{QStringLiteral("desktopId"), QStringLiteral("dev.tessom.quorvel")}}, parent);
-}
-
 std::shared_ptr<void> singleShot(std::chrono::milliseconds delay, std::function<void()> action) {
     auto timer = std::make_shared<QTimer>();
     timer->setSingleShot(true);
@@ -38,20 +33,19 @@ std::shared_ptr<void> singleShot(std::chrono::milliseconds delay, std::function<
     return timer;
 }
 
-bool isUsableFix(const QGeoPositionInfo& info) {
-    if (!info.isValid() || !info.timestamp().isValid())
+bool isUsableFix(const LocationSource::Fix& fix) {
+    if (!fix.timestamp.isValid())
         return false;
-    if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy) &&
-        info.attribute(QGeoPositionInfo::HorizontalAccuracy) < 0)
+    if (fix.horizontalAccuracy && *fix.horizontalAccuracy < 0)
         return false;
-    const qint64 age = info.timestamp().msecsTo(QDateTime::currentDateTimeUtc());
+    const qint64 age = fix.timestamp.msecsTo(QDateTime::currentDateTimeUtc());
     return std::abs(age) < maximumFixAgeMs;
 }
 
 } // namespace
 
-CurrentCityLocation::CurrentCityLocation(QObject* parent)
-    : CurrentCityLocation(defaultSource, singleShot, nullptr, parent) {}
+CurrentCityLocation::CurrentCityLocation(SourceFactory sources, QObject* parent)
+    : CurrentCityLocation(std::move(sources), singleShot, nullptr, parent) {}
 
 CurrentCityLocation::CurrentCityLocation(SourceFactory sources, Schedule schedule,
                                          const QList<CityEntry>* cities, QObject* parent)
@@ -68,16 +62,8 @@ void CurrentCityLocation::find() {
     setLoading(true);
     if (!m_source) {
         m_source = m_sources(this);
-        if (!m_source) {
-            fail(unavailableMessage);
-            return;
-        }
-        m_source->setPreferredPositioningMethods(
-            QGeoPositionInfoSource::NonSatellitePositioningMethods);
-        connect(m_source, &QGeoPositionInfoSource::positionUpdated, this,
-                &CurrentCityLocation::positionUpdated);
-        connect(m_source, &QGeoPositionInfoSource::errorOccurred, this,
-                &CurrentCityLocation::failed);
+        connect(m_source, &LocationSource::fixed, this, &CurrentCityLocation::positionUpdated);
+        connect(m_source, &LocationSource::failed, this, &CurrentCityLocation::failed);
     }
     m_requestedFix = false;
     requestFix();
@@ -92,38 +78,48 @@ void CurrentCityLocation::requestFix() {
         if (self)
             self->fail(notFoundMessage);
     });
-    m_source->requestUpdate(int(timeoutDelay.count()));
+    m_source->requestFix(timeoutDelay);
 }
 
 void CurrentCityLocation::cancel() {
     setLoading(false);
     m_requestedFix = false;
     if (m_source)
-        m_source->stopUpdates();
+        m_source->stop();
     m_timeout.reset();
 }
 
-void CurrentCityLocation::positionUpdated(const QGeoPositionInfo& info) {
-    if (!m_isLoading || !isUsableFix(info))
+void CurrentCityLocation::positionUpdated(const LocationSource::Fix& fix) {
+    if (!m_isLoading || !isUsableFix(fix))
         return;
-    m_source->stopUpdates();
-    resolve(info.coordinate());
+    m_source->stop();
+    resolve(fix.latitude, fix.longitude);
 }
 
-void CurrentCityLocation::failed(QGeoPositionInfoSource::Error error) {
+void CurrentCityLocation::failed(LocationSource::Failure failure) {
     if (!m_isLoading)
         return;
-    fail(error == QGeoPositionInfoSource::AccessError ? accessOffMessage : notFoundMessage);
+    switch (failure) {
+    case LocationSource::Failure::refused:
+        fail(accessOffMessage);
+        return;
+    case LocationSource::Failure::unavailable:
+        fail(unavailableMessage);
+        return;
+    case LocationSource::Failure::lost:
+        break;
+    }
+    fail(notFoundMessage);
 }
 
-void CurrentCityLocation::resolve(const QGeoCoordinate& coordinate) {
-    if (!coordinate.isValid()) {
+void CurrentCityLocation::resolve(double latitude, double longitude) {
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::abs(latitude) > 90 ||
+        std::abs(longitude) > 180) {
         fail(cityNotFoundMessage);
         return;
     }
     const QList<CityEntry>& cities = m_cities ? *m_cities : CityCatalog::shared();
-    const std::optional<CityEntry> city =
-        NearestCity::find(coordinate.latitude(), coordinate.longitude(), cities);
+    const std::optional<CityEntry> city = NearestCity::find(latitude, longitude, cities);
     if (!city) {
         fail(noTimeZoneMessage);
         return;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CityEntry.h"
+#include "Platform/LocationSource.h"
 #include "ZoneSearchResult.h"
 
-#include <QGeoPositionInfoSource>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -17,8 +17,8 @@
 class CurrentCityLocation : public QObject {
     Q_OBJECT
 public:
-    // Makes the position source on the first find(); it may return null (no source here).
-    using SourceFactory = std::function<QGeoPositionInfoSource*(QObject* parent)>;
+    // Makes the position source on the first find().
+    using SourceFactory = std::function<LocationSource*(QObject* parent)>;
     // Runs an action once after a delay unless the returned handle is released first.
     using Schedule =
         std::function<std::shared_ptr<void>(std::chrono::milliseconds, std::function<void()>)>;
@@ -30,7 +30,8 @@ public:
     static const QString cityNotFoundMessage;
     static const QString noTimeZoneMessage;
 
-    explicit CurrentCityLocation(QObject* parent = nullptr);
+    // Timed by the event loop, resolved against the city catalogue.
+    explicit CurrentCityLocation(SourceFactory sources, QObject* parent = nullptr);
     CurrentCityLocation(SourceFactory sources, Schedule schedule, const QList<CityEntry>* cities,
                         QObject* parent = nullptr);
     ~CurrentCityLocation() override;
@@ -49,9 +50,9 @@ signals:
 
 private:
     void requestFix();
-    void positionUpdated(const QGeoPositionInfo& info);
-    void failed(QGeoPositionInfoSource::Error error);
-    void resolve(const QGeoCoordinate& coordinate);
+    void positionUpdated(const LocationSource::Fix& fix);
+    void failed(LocationSource::Failure failure);
+    void resolve(double latitude, double longitude);
     void finish(const QString& city, const QString& identifier);
     void fail(const QString& message);
     void setLoading(bool loading);
@@ -61,7 +62,7 @@ private:
     SourceFactory m_sources;
     Schedule m_schedule;
     const QList<CityEntry>* m_cities;
-    QPointer<QGeoPositionInfoSource> m_source;
+    QPointer<LocationSource> m_source;
     std::shared_ptr<void> m_timeout;
     bool m_isLoading = false;
     bool m_requestedFix = false;

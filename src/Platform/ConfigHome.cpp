@@ -2,8 +2,19 @@
 
 #include <QDir>
 
+namespace {
+
+QString absoluteOr(const char* variable, const QString& inHome) {
+    const QString configured = qEnvironmentVariable(variable);
+    return QDir::isAbsolutePath(configured) ? configured : QDir::homePath() + inHome;
+}
+
+} // namespace
+
 QString configHome() {
-    const QString configured = qEnvironmentVariable("XDG_CONFIG_HOME");
-    return QDir::isAbsolutePath(configured) ? configured
-                                            : QDir::homePath() + QLatin1String("/.config");
+    return absoluteOr("XDG_CONFIG_HOME", QStringLiteral("/.config"));
+}
+
+QString dataHome() {
+    return absoluteOr("XDG_DATA_HOME", QStringLiteral("/.local/share"));
 }

@@ -2,7 +2,9 @@
 
 #include "ConfigHome.h"
 #include "FileReplacement.h"
+#include "Workspace.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -145,4 +147,11 @@ bool LoginItemAutostart::unregisterItem(QString* error) {
         *error = QStringLiteral("Cannot remove %1: %2")
                      .arg(m_entryPath, QString::fromLocal8Bit(strerror(errno)));
     return false;
+}
+
+void LoginItemAutostart::openFolder(Workspace& workspace) const {
+    const QString folder = QFileInfo(m_entryPath).absolutePath();
+    // The folder may not exist before the first entry; the file manager needs one to show.
+    QDir().mkpath(folder);
+    workspace.openFolder(folder);
 }

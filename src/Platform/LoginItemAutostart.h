@@ -13,6 +13,7 @@ public:
     Status status() const override;
     bool registerItem(QString* error = nullptr) override;
     bool unregisterItem(QString* error = nullptr) override;
+    void openFolder(Workspace& workspace) const override;
 
 private:
     QString m_entryPath;

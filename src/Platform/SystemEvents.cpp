@@ -19,10 +19,9 @@ constexpr time_t farFuture = 253402300799; // 9999-12-31 23:59:59 UTC
 
 } // namespace
 
-SystemEvents::SystemEvents(QObject* parent)
-    : SystemEvents(QStringLiteral("/etc"), QDBusConnection::systemBus(), parent) {}
+SystemEvents::SystemEvents(QObject* parent) : SystemEvents(QStringLiteral("/etc"), parent) {}
 
-SystemEvents::SystemEvents(const QString& configFolder, const QDBusConnection& bus, QObject* parent)
+SystemEvents::SystemEvents(const QString& configFolder, QObject* parent)
     : QObject(parent), m_configFolder(configFolder),
       m_zoneFingerprint(TimeZoneDatabase::systemZoneFingerprint(configFolder)),
       m_watcher(new QFileSystemWatcher(this)) {
@@ -40,12 +39,6 @@ SystemEvents::SystemEvents(const QString& configFolder, const QDBusConnection& b
         m_clockNotifier = new QSocketNotifier(m_clockFd, QSocketNotifier::Read, this);
         connect(m_clockNotifier, &QSocketNotifier::activated, this, &SystemEvents::readClockTimer);
     }
-
-    if (bus.isConnected())
-        QDBusConnection(bus).connect(
-            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),
-            this, SLOT(handlePrepareForSleep(bool)));
 }
 
 SystemEvents::~SystemEvents() {
@@ -95,9 +88,4 @@ void SystemEvents::readClockTimer() {
     // ECANCELED: the clock jumped; an expiry: the clock was set past the far-future mark.
     armClockTimer();
     emit clockChanged();
-}
-
-void SystemEvents::handlePrepareForSleep(bool start) {
-    if (!start)
-        emit didWake();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDBusConnection>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -10,23 +9,20 @@ class QSocketNotifier;
 
 // The three system events the clock follows, delivered on the GUI thread: the system time zone
 // changed (/etc/localtime, /etc/timezone), the clock was set (timerfd cancel-on-set), and the
-// computer woke from sleep (logind's PrepareForSleep(false) on the system bus, when there is one).
+// computer woke from sleep (emitted by whoever watches
+// for it: sleep is the session manager's business, not a file's).
 class SystemEvents : public QObject {
     Q_OBJECT
 public:
     explicit SystemEvents(QObject* parent = nullptr);
-    // Watches `configFolder` instead of /etc and listens for logind on `bus`.
-    SystemEvents(const QString& configFolder, const QDBusConnection& bus,
-                 QObject* parent = nullptr);
+    // Watches `configFolder` instead of /etc.
+    explicit SystemEvents(const QString& configFolder, QObject* parent = nullptr);
     ~SystemEvents() override;
 
 signals:
     void timeZoneChanged();
     void clockChanged();
     void didWake();
-
-private slots:
-    void handlePrepareForSleep(bool start);
 
 private:
     void watchZoneFiles();

@@ -3,20 +3,10 @@
 #include "AgentShared/AgentCommand.h"
 #include "AgentShared/AgentJSON.h"
 #include "AgentShared/CommandForm.h"
-#include "Platform/DefaultsFile.h"
-#include "UpdateKit/MainBundle.h"
 #include "UpdateKit/Updater.h"
 #include "support/updates/AgentUpdateDriver.h"
 
 #include <nlohmann/json.hpp>
-
-AppUpdater::AppUpdater(QObject* parent)
-    : AppUpdater(std::make_unique<DefaultsFile>(DefaultsFile::standardPath()), parent) {}
-
-AppUpdater::AppUpdater(std::unique_ptr<Defaults> ownDefaults, QObject* parent)
-    : AppUpdater(*ownDefaults, UpdateKit::MainBundle::path(), parent) {
-    m_ownDefaults = std::move(ownDefaults);
-}
 
 AppUpdater::AppUpdater(Defaults& defaults, const QString& bundlePath, QObject* parent)
     : QObject(parent), m_agentDriver(std::make_unique<AgentUpdateDriver>(bundlePath)),

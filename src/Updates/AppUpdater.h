@@ -22,8 +22,6 @@ class Updater;
 class AppUpdater : public QObject {
     Q_OBJECT
 public:
-    // Over the app's own bundle and the standard defaults domain file.
-    explicit AppUpdater(QObject* parent = nullptr);
     // Over the bundle at `bundlePath` and the given defaults domain, which must outlive this.
     AppUpdater(Defaults& defaults, const QString& bundlePath, QObject* parent = nullptr);
     ~AppUpdater() override;
@@ -62,7 +60,6 @@ private:
     std::optional<QDateTime> m_lastUpdateCheckDate;
     std::optional<QString> m_startupError;
 
-    AppUpdater(std::unique_ptr<Defaults> ownDefaults, QObject* parent);
     void bindUpdaterState();
     void start();
     AgentResponse statusAnswer() const;
@@ -70,7 +67,6 @@ private:
     AgentResponse checkCommand();
     AgentResponse installCommand(const std::string& version);
 
-    std::unique_ptr<Defaults> m_ownDefaults;
     std::unique_ptr<AgentUpdateDriver> m_agentDriver;
     std::unique_ptr<UpdateKit::Updater> m_updater;
 };

@@ -10,6 +10,7 @@
 #include "Model/MenuBarFormatter.h"
 #include "Model/ZoneStore.h"
 #include "Platform/TimeZone.h"
+#include "Platform/desktop/GeoClueLocationSource.h"
 #include "support/theme/AppStyle.h"
 #include "support/theme/Eyebrow.h"
 #include "support/theme/MakerPalette.h"
@@ -57,7 +58,7 @@ QScrollArea* makeTransparentScroll(QWidget* content, QWidget* parent) {
 }
 
 CurrentCityLocation* desktopLocation(QObject* parent) {
-    return new CurrentCityLocation(parent);
+    return new CurrentCityLocation(GeoClueLocationSource::onSystemBus, parent);
 }
 
 } // namespace

@@ -38,10 +38,10 @@ QLabel* makeCaption(const QString& text, const QColor& color) {
 
 } // namespace
 
-AgentHandoffSection::AgentHandoffSection(const QString& appName, Paths paths, QWidget* parent,
-                                         AgentHandoff::Workspace workspace)
+AgentHandoffSection::AgentHandoffSection(const QString& appName, Paths paths, Workspace& workspace,
+                                         QWidget* parent)
     : SettingsSection(tr("AI connections"), parent), m_appName(appName), m_paths(std::move(paths)),
-      m_workspace(std::move(workspace)) {
+      m_workspace(workspace) {
     auto* rows = new QVBoxLayout;
     rows->addWidget(makeConnectRow());
     m_access = new QCheckBox(tr("Allow MCP control"));

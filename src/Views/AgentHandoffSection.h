@@ -1,6 +1,5 @@
 #pragma once
 
-#include "support/handoff/AgentHandoffWorkspace.h"
 #include "support/theme/SettingsSection.h"
 
 #include <optional>
@@ -10,6 +9,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class Workspace;
 
 // The "AI connections" section: the MCP access switch, the client choice with Connect, and a
 // manual-setup area with the server's command and the copy buttons. The chosen client and the
@@ -24,8 +24,8 @@ public:
         QString directory;
     };
 
-    AgentHandoffSection(const QString& appName, Paths paths, QWidget* parent = nullptr,
-                        AgentHandoff::Workspace workspace = AgentHandoff::Workspace::desktop());
+    AgentHandoffSection(const QString& appName, Paths paths, Workspace& workspace,
+                        QWidget* parent = nullptr);
 
     bool accessEnabled() const { return m_accessEnabled; }
     void setAccessEnabled(bool enabled);
@@ -49,7 +49,7 @@ private:
 
     QString m_appName;
     Paths m_paths;
-    AgentHandoff::Workspace m_workspace;
+    Workspace& m_workspace;
     bool m_accessEnabled = false;
     std::optional<QString> m_connectionError;
 

@@ -2,16 +2,16 @@
 
 #include "AgentHandoffSection.h"
 #include "Automation/AgentControl.h"
-#include "UpdateKit/MainBundle.h"
 
 #include <QVBoxLayout>
 
-AgentSettingsView::AgentSettingsView(AgentControl& control, QWidget* parent)
+AgentSettingsView::AgentSettingsView(AgentControl& control, const QString& bundlePath,
+                                     Workspace& workspace, QWidget* parent)
     : QWidget(parent), m_control(control),
       m_section(new AgentHandoffSection(
           QStringLiteral("Quorvel"),
-          {UpdateKit::MainBundle::path() + QStringLiteral("/Contents/Helpers/quorvel"),
-           control.handoffDirectory()})) {
+          {bundlePath + QStringLiteral("/Contents/Helpers/quorvel"), control.handoffDirectory()},
+          workspace)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_section);

@@ -13,13 +13,14 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-SettingsCitiesTab::SettingsCitiesTab(ZoneStore& store, Clock& clock, QWidget* parent)
+SettingsCitiesTab::SettingsCitiesTab(ZoneStore& store, Clock& clock, QWidget* parent,
+                                     const AccessibilitySettings* accessibility)
     : QWidget(parent), m_store(store), m_clock(clock) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
     column->addWidget(makeHeader());
-    column->addWidget(new ZoneCollectionView(store, clock, true), 1);
+    column->addWidget(new ZoneCollectionView(store, clock, true, nullptr, accessibility), 1);
     connect(&store, &ZoneStore::needsStorageRecoveryChanged, this,
             &SettingsCitiesTab::applyRecoveryState);
     applyRecoveryState();

@@ -7,6 +7,7 @@
 class AddZoneButton;
 class Clock;
 class QLabel;
+class AccessibilitySettings;
 class ZoneStore;
 
 // The settings' Cities tab: a caption with the add button over the saved cities, each listed with
@@ -14,7 +15,8 @@ class ZoneStore;
 class SettingsCitiesTab : public QWidget {
     Q_OBJECT
 public:
-    SettingsCitiesTab(ZoneStore& store, Clock& clock, QWidget* parent = nullptr);
+    SettingsCitiesTab(ZoneStore& store, Clock& clock, QWidget* parent = nullptr,
+                      const AccessibilitySettings* accessibility = nullptr);
     ~SettingsCitiesTab() override;
 
     bool showingAdd() const { return m_addSheet != nullptr; }

@@ -2,32 +2,21 @@
 
 #include "LoginItemState.h"
 #include "Model/ZoneStore.h"
-#include "Platform/ConfigHome.h"
+#include "Platform/LoginItem.h"
 #include "SettingsVersion.h"
-#include "UpdateKit/MainBundle.h"
 #include "Updates/AppUpdater.h"
 #include "Views/AgentSettingsView.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDesktopServices>
-#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QUrl>
 
 namespace {
-
-void openAutostartFolder() {
-    const QString folder = configHome() + QStringLiteral("/autostart");
-    // The folder may not exist before the first entry; the file manager needs one to show.
-    QDir().mkpath(folder);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-}
 
 QLabel* makeValueLabel() {
     auto* label = new QLabel;
@@ -39,9 +28,10 @@ QLabel* makeValueLabel() {
 } // namespace
 
 SettingsGeneralTab::SettingsGeneralTab(ZoneStore& store, AppUpdater& updates, AgentControl& agents,
-                                       LoginItemState& login, std::function<void()> quit,
-                                       QWidget* parent)
+                                       LoginItemState& login, const Environment& environment,
+                                       std::function<void()> quit, QWidget* parent)
     : SettingsForm(parent), m_store(store), m_updates(updates), m_agents(agents), m_login(login),
+      m_environment(environment),
       m_quit(quit ? std::move(quit) : [] { QCoreApplication::quit(); }) {
     buildAppearanceSection();
     buildAgentSection();
@@ -80,7 +70,8 @@ void SettingsGeneralTab::buildAppearanceSection() {
 }
 
 void SettingsGeneralTab::buildAgentSection() {
-    addSectionWidget(new AgentSettingsView(m_agents));
+    addSectionWidget(
+        new AgentSettingsView(m_agents, m_environment.bundlePath, m_environment.workspace));
 }
 
 void SettingsGeneralTab::buildStartupSection() {
@@ -92,7 +83,8 @@ void SettingsGeneralTab::buildStartupSection() {
     m_approvalNote = addNote(section, tr("Allow Quorvel in the desktop’s autostart settings to "
                                          "finish enabling launch at login."));
     auto* openAutostart = new QPushButton(tr("Open Autostart Folder…"));
-    connect(openAutostart, &QPushButton::clicked, this, openAutostartFolder);
+    connect(openAutostart, &QPushButton::clicked, this,
+            [this] { m_environment.loginItem.openFolder(m_environment.workspace); });
     section->addRow(openAutostart);
     m_launchError = new QLabel;
     m_launchError->setWordWrap(true);
@@ -150,7 +142,7 @@ QCheckBox* SettingsGeneralTab::addUpdateSwitch(const QString& title, const QStri
 void SettingsGeneralTab::buildAboutSection() {
     QFormLayout* section = addSection(tr("About Quorvel"));
     QLabel* version = makeValueLabel();
-    version->setText(SettingsVersion::ofBundle(UpdateKit::MainBundle::path()));
+    version->setText(SettingsVersion::ofBundle(m_environment.bundlePath));
     section->addRow(tr("Version"), version);
     auto* summary = new QLabel(tr("A small, native home for the people and places on your clock."));
     summary->setWordWrap(true);

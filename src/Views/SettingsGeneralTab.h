@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Environment.h"
 #include "SettingsForm.h"
 
 #include <functional>
@@ -23,8 +24,8 @@ class SettingsGeneralTab : public SettingsForm {
 public:
     // `quit` ends the app; by default the application quits at once.
     SettingsGeneralTab(ZoneStore& store, AppUpdater& updates, AgentControl& agents,
-                       LoginItemState& login, std::function<void()> quit = {},
-                       QWidget* parent = nullptr);
+                       LoginItemState& login, const Environment& environment,
+                       std::function<void()> quit = {}, QWidget* parent = nullptr);
 
     static QString lastCheckedText(const QDateTime& date);
 
@@ -45,6 +46,7 @@ private:
     AppUpdater& m_updates;
     AgentControl& m_agents;
     LoginItemState& m_login;
+    Environment m_environment;
     std::function<void()> m_quit;
 
     QButtonGroup* m_appearance = nullptr;

@@ -6,7 +6,7 @@
 #include "SettingsGeneralTab.h"
 #include "SettingsMenuBarTab.h"
 #include "SettingsVersion.h"
-#include "UpdateKit/MainBundle.h"
+#include "support/theme/AccessibilitySettings.h"
 #include "support/theme/AppStyle.h"
 #include "support/theme/MakerBackground.h"
 #include "support/theme/MakerPalette.h"
@@ -33,10 +33,12 @@ constexpr TabSpec tabSpecs[] = {
 } // namespace
 
 SettingsView::SettingsView(ZoneStore& store, Clock& clock, AppUpdater& updates,
-                           AgentControl& agents, QWidget* parent, LoginItem& loginItem,
+                           AgentControl& agents, const Environment& environment, QWidget* parent,
                            std::function<void()> quit)
-    : QWidget(parent), m_agents(agents), m_login(new LoginItemState(loginItem, this)),
-      m_background(new MakerBackground(MakerBackground::Motif::horizon, this)) {
+    : QWidget(parent), m_agents(agents), m_environment(environment),
+      m_accessibility(new AccessibilitySettings(environment.desktopSettings, this)),
+      m_login(new LoginItemState(environment.loginItem, this)),
+      m_background(new MakerBackground(MakerBackground::Motif::horizon, this, m_accessibility)) {
     setObjectName(QStringLiteral("settings-view"));
     setFixedSize(fixedSize);
     m_background->setSidebar(false);
@@ -60,10 +62,6 @@ SettingsView::SettingsView(ZoneStore& store, Clock& clock, AppUpdater& updates,
 }
 
 SettingsView::~SettingsView() = default;
-
-QString SettingsView::version() {
-    return SettingsVersion::ofBundle(UpdateKit::MainBundle::path());
-}
 
 QWidget* SettingsView::makeHeader() {
     m_header = new QWidget;
@@ -94,11 +92,12 @@ void SettingsView::makeTabs(ZoneStore& store, Clock& clock, AppUpdater& updates,
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("settings-tabs"));
     m_tabs->setDocumentMode(true);
-    m_citiesTab = new SettingsCitiesTab(store, clock);
+    m_citiesTab = new SettingsCitiesTab(store, clock, nullptr, m_accessibility);
     m_tabs->addTab(m_citiesTab, QString::fromLatin1(tabSpecs[0].tag));
     m_tabs->addTab(new SettingsMenuBarTab(store, clock), QString::fromLatin1(tabSpecs[1].tag));
-    m_tabs->addTab(new SettingsGeneralTab(store, updates, m_agents, *m_login, std::move(quit)),
-                   QString::fromLatin1(tabSpecs[2].tag));
+    m_tabs->addTab(
+        new SettingsGeneralTab(store, updates, m_agents, *m_login, m_environment, std::move(quit)),
+        QString::fromLatin1(tabSpecs[2].tag));
     showSelectedTab();
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         m_agents.setSettingsTab(QString::fromLatin1(tabSpecs[index].tag));

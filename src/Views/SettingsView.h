@@ -1,10 +1,11 @@
 #pragma once
 
-#include "Platform/LoginItem.h"
+#include "Platform/Environment.h"
 
 #include <QWidget>
 #include <functional>
 
+class AccessibilitySettings;
 class AgentControl;
 class AppUpdater;
 class Clock;
@@ -22,12 +23,9 @@ class SettingsView : public QWidget {
     Q_OBJECT
 public:
     SettingsView(ZoneStore& store, Clock& clock, AppUpdater& updates, AgentControl& agents,
-                 QWidget* parent = nullptr, LoginItem& loginItem = LoginItem::shared(),
+                 const Environment& environment, QWidget* parent = nullptr,
                  std::function<void()> quit = {});
     ~SettingsView() override;
-
-    // "short version (build)" of the running app's bundle.
-    static QString version();
 
     QTabWidget& tabs() const { return *m_tabs; }
     SettingsCitiesTab& citiesTab() const { return *m_citiesTab; }
@@ -47,6 +45,8 @@ private:
     void applyColors();
 
     AgentControl& m_agents;
+    Environment m_environment;
+    AccessibilitySettings* m_accessibility;
     LoginItemState* m_login;
     MakerBackground* m_background;
     QWidget* m_header = nullptr;

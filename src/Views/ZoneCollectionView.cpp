@@ -24,9 +24,9 @@
 #include <QVBoxLayout>
 
 ZoneCollectionView::ZoneCollectionView(ZoneStore& store, Clock& clock, bool showsIdentifiers,
-                                       QWidget* parent, AccessibilitySettings* accessibility)
+                                       QWidget* parent, const AccessibilitySettings* accessibility)
     : QWidget(parent), m_store(store), m_clock(clock), m_showsIdentifiers(showsIdentifiers),
-      m_accessibility(accessibility ? *accessibility : AccessibilitySettings::standard()),
+      m_accessibility(accessibility ? *accessibility : AccessibilitySettings::allOff()),
       m_model(new ZoneListModel(store, this)), m_states(new QStackedWidget(this)),
       m_banner(new RecoveryBanner(m_states)), m_emptyState(makeEmptyState()),
       m_scroll(new QScrollArea(m_states)), m_stack(new CardStack(*m_model)) {

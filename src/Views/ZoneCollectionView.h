@@ -29,7 +29,8 @@ class ZoneCollectionView : public QWidget {
 public:
     // `accessibility` decides reduce motion; without one, the desktop's settings are followed.
     ZoneCollectionView(ZoneStore& store, Clock& clock, bool showsIdentifiers,
-                       QWidget* parent = nullptr, AccessibilitySettings* accessibility = nullptr);
+                       QWidget* parent = nullptr,
+                       const AccessibilitySettings* accessibility = nullptr);
     ~ZoneCollectionView() override;
 
     std::optional<QUuid> hoveredID() const { return m_hoveredID; }
@@ -82,7 +83,7 @@ private:
     ZoneStore& m_store;
     Clock& m_clock;
     bool m_showsIdentifiers;
-    AccessibilitySettings& m_accessibility;
+    const AccessibilitySettings& m_accessibility;
     ZoneListModel* m_model;
     QStackedWidget* m_states;
     RecoveryBanner* m_banner;

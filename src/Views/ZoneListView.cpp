@@ -37,9 +37,11 @@ QToolButton* makeFooterButton(const QString& text, const QString& identifier, QW
 
 } // namespace
 
-ZoneListView::ZoneListView(ZoneStore& store, Clock& clock, AppUpdater* updates, QWidget* parent)
+ZoneListView::ZoneListView(ZoneStore& store, Clock& clock, AppUpdater* updates, QWidget* parent,
+                           const AccessibilitySettings* accessibility)
     : QWidget(parent), m_store(store), m_clock(clock), m_updates(updates),
-      m_frame(new MakerBackground(MakerBackground::Motif::horizon, this)) {
+      m_accessibility(accessibility),
+      m_frame(new MakerBackground(MakerBackground::Motif::horizon, this, accessibility)) {
     setObjectName(QStringLiteral("city-list-window"));
     setFixedSize(viewSize);
     auto* layout = new QVBoxLayout(this);
@@ -99,14 +101,14 @@ QWidget* ZoneListView::makeCityList() {
     stack->setSpacing(0);
     stack->addWidget(makeHeader(page));
     stack->addWidget(makeSectionBar(page));
-    stack->addWidget(new ZoneCollectionView(m_store, m_clock, false, page), 1);
+    stack->addWidget(new ZoneCollectionView(m_store, m_clock, false, page, m_accessibility), 1);
     stack->addWidget(makeDivider(page));
     stack->addWidget(makeFooter(page));
     return page;
 }
 
 QWidget* ZoneListView::makeHeader(QWidget* page) {
-    auto* header = new MakerBackground(MakerBackground::Motif::horizon, page);
+    auto* header = new MakerBackground(MakerBackground::Motif::horizon, page, m_accessibility);
     header->setMotion(true);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(20, 20, 20, 20);

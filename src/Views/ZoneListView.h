@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class AccessibilitySettings;
 class AddCityView;
 class AppUpdater;
 class Clock;
@@ -21,7 +22,9 @@ public:
     static constexpr QSize viewSize{400, 480};
 
     // `updates` may be null when the app has no updater; the update check is then unavailable.
-    ZoneListView(ZoneStore& store, Clock& clock, AppUpdater* updates, QWidget* parent = nullptr);
+    // Without `accessibility` the list draws with every accessibility setting off.
+    ZoneListView(ZoneStore& store, Clock& clock, AppUpdater* updates, QWidget* parent = nullptr,
+                 const AccessibilitySettings* accessibility = nullptr);
     ~ZoneListView() override;
 
     bool showingAdd() const { return m_showingAdd; }
@@ -50,6 +53,7 @@ private:
     ZoneStore& m_store;
     Clock& m_clock;
     QPointer<AppUpdater> m_updates;
+    const AccessibilitySettings* m_accessibility;
     bool m_showingAdd = false;
     MakerBackground* m_frame;
     QWidget* m_page = nullptr;

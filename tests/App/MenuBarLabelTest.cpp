@@ -1,8 +1,8 @@
 #include "App/MenuBarLabel.h"
 
-#include "App/DesktopColorScheme.h"
 #include "Automation/AppNotifications.h"
 #include "ClockAndStore.h"
+#include "Platform/desktop/PortalDesktopSettings.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ TEST(MenuBarLabelText, OnlyTheExactSettingsArgumentAsksForSettings) {
 class MenuBarLabelTest : public ::testing::Test {
 protected:
     ClockAndStore model;
-    DesktopColorScheme desktop{std::nullopt};
+    PortalDesktopSettings desktop{std::nullopt};
     MenuBarLabel label{model.store, model.clock, desktop};
 };
 

@@ -1,11 +1,11 @@
 #include "App/StatusNotifierItem.h"
 
-#include "App/DesktopColorScheme.h"
 #include "App/MenuBarLabel.h"
 #include "App/StatusItemFactory.h"
 #include "App/StatusNotifierPixmap.h"
 #include "App/StripStatusItem.h"
 #include "ClockAndStore.h"
+#include "Platform/desktop/PortalDesktopSettings.h"
 #include "TestBus.h"
 #include "TestStatusNotifierWatcher.h"
 
@@ -54,7 +54,7 @@ protected:
     TestStatusNotifierWatcher watcher{bus.connect(QStringLiteral("panel"))};
     QDBusConnection reader = bus.connect(QStringLiteral("reader"));
     ClockAndStore model;
-    DesktopColorScheme desktop{std::nullopt};
+    PortalDesktopSettings desktop{std::nullopt};
     MenuBarLabel label{model.store, model.clock, desktop};
     std::unique_ptr<StatusItem> item;
     StatusNotifierItem* notifier = nullptr;

@@ -1,16 +1,19 @@
 #include "App/WindowAppearanceDriver.h"
 
 #include "App/AppPalettes.h"
-#include "App/DesktopColorScheme.h"
 #include "ClockAndStore.h"
+#include "Platform/desktop/PortalDesktopSettings.h"
 #include "TestBus.h"
-#include "TestPortalSettings.h"
+#include "TestPortal.h"
 
 #include <QApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
+const QString appearance = QStringLiteral("org.freedesktop.appearance");
+using Scheme = DesktopSettings::ColorScheme;
+
 QColor windowColor(const QWidget& window) {
     return window.palette().color(QPalette::Window);
 }
@@ -18,7 +21,7 @@ QColor windowColor(const QWidget& window) {
 
 TEST(WindowAppearanceDriverTest, AppliesTheChosenAppearanceAtOnceAndOnEveryChange) {
     ClockAndStore model;
-    DesktopColorScheme desktop{std::nullopt};
+    PortalDesktopSettings desktop{std::nullopt};
     QWidget window;
     new WindowAppearanceDriver(window, model.store, desktop);
     const QColor application = QApplication::palette().color(QPalette::Window);
@@ -42,20 +45,18 @@ TEST(WindowAppearanceDriverTest, AppliesTheChosenAppearanceAtOnceAndOnEveryChang
 
 TEST(WindowAppearanceDriverTest, SystemFollowsTheDesktopPortal) {
     TestBus bus;
-    TestPortalSettings portal(bus.connect(QStringLiteral("portal")), 1);
+    TestPortal portal(bus.connect(QStringLiteral("portal")), {{appearance + "/color-scheme", 1u}});
     ClockAndStore model;
-    DesktopColorScheme desktop{bus.connect(QStringLiteral("app"))};
+    PortalDesktopSettings desktop{bus.connect(QStringLiteral("app"))};
     QWidget window;
     new WindowAppearanceDriver(window, model.store, desktop);
 
-    ASSERT_TRUE(
-        waitUntil([&] { return desktop.preference() == DesktopColorScheme::Preference::dark; }));
+    ASSERT_TRUE(waitUntil([&] { return desktop.colorScheme() == Scheme::dark; }));
     EXPECT_TRUE(desktop.isDark());
     EXPECT_EQ(windowColor(window), AppPalettes::dark().color(QPalette::Window));
 
-    portal.change(2);
-    ASSERT_TRUE(
-        waitUntil([&] { return desktop.preference() == DesktopColorScheme::Preference::light; }));
+    portal.change(appearance, QStringLiteral("color-scheme"), 2u);
+    ASSERT_TRUE(waitUntil([&] { return desktop.colorScheme() == Scheme::light; }));
     EXPECT_EQ(windowColor(window), AppPalettes::light().color(QPalette::Window));
 
     model.store.setAppearance(AppAppearance::dark);

@@ -51,6 +51,7 @@ public:
     Status status() const override { return Status::requiresApproval; }
     bool registerItem(QString*) override { return false; }
     bool unregisterItem(QString*) override { return false; }
+    void openFolder(Workspace&) const override {}
 };
 
 // The interpreter over the real parts, each in the test's own folders: a store over a domain file,

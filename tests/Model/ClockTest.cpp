@@ -3,7 +3,6 @@
 #include "Platform/SystemEvents.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -55,7 +54,7 @@ protected:
     TimeZone systemZone = zone("Europe/London");
     int timeReads = 0;
     QTemporaryDir configFolder;
-    SystemEvents events{configFolder.path(), QDBusConnection(QStringLiteral("quorvel-no-bus"))};
+    SystemEvents events{configFolder.path()};
 
 private:
     std::unique_ptr<Clock> m_clock;

@@ -1,5 +1,6 @@
 #include "Model/CurrentCityLocation.h"
-#include "ScriptedPositionSource.h"
+
+#include "ScriptedLocationSource.h"
 
 #include <gtest/gtest.h>
 
@@ -32,13 +33,10 @@ const QList<CityEntry> cities = {
 };
 
 struct Fixture {
-    ScriptedPositionSource* source = nullptr;
+    ScriptedLocationSource* source = nullptr;
     ManualClock clock;
-    bool noSource = false;
-    CurrentCityLocation location{[this](QObject* parent) -> QGeoPositionInfoSource* {
-                                     if (noSource)
-                                         return nullptr;
-                                     return source = new ScriptedPositionSource(parent);
+    CurrentCityLocation location{[this](QObject* parent) -> LocationSource* {
+                                     return source = new ScriptedLocationSource(parent);
                                  },
                                  clock.schedule(), &cities};
 };
@@ -64,17 +62,19 @@ struct FailureCase {
     const char* name;
     std::function<void(Fixture&)> act; // after find(); no value: nothing to do
     QString message;
-    bool noSource = false;
 };
 
 TEST(CurrentCityLocation, EveryFailureEndsWithItsMessage) {
     const FailureCase cases[] = {
-        {"no source", {}, CurrentCityLocation::unavailableMessage, true},
-        {"access refused",
-         [](Fixture& f) { f.source->refuse(QGeoPositionInfoSource::AccessError); },
+        {"no way to locate",
+         [](Fixture& f) { f.source->refuse(LocationSource::Failure::unavailable); },
+         CurrentCityLocation::unavailableMessage},
+        {"access refused", [](Fixture& f) { f.source->refuse(LocationSource::Failure::refused); },
          CurrentCityLocation::accessOffMessage},
-        {"source closed", [](Fixture& f) { f.source->refuse(QGeoPositionInfoSource::ClosedError); },
+        {"source lost", [](Fixture& f) { f.source->refuse(LocationSource::Failure::lost); },
          CurrentCityLocation::notFoundMessage},
+        {"fix off the globe", [](Fixture& f) { f.source->deliver(91.0, 18.07); },
+         CurrentCityLocation::cityNotFoundMessage},
         {"time-out", [](Fixture& f) { f.clock.elapse(); }, CurrentCityLocation::notFoundMessage},
         {"stale fix, then time-out",
          [](Fixture& f) {
@@ -95,7 +95,6 @@ TEST(CurrentCityLocation, EveryFailureEndsWithItsMessage) {
     };
     for (const FailureCase& c : cases) {
         Fixture f;
-        f.noSource = c.noSource;
         f.location.find();
         if (c.act) {
             ASSERT_TRUE(f.location.isLoading()) << c.name;
@@ -113,7 +112,7 @@ TEST(CurrentCityLocation, LoadingEndsBeforeTheMessageAppears) {
     bool loadingWhenMessage = true;
     QObject::connect(&f.location, &CurrentCityLocation::messageChanged,
                      [&] { loadingWhenMessage = f.location.isLoading(); });
-    f.source->refuse(QGeoPositionInfoSource::AccessError);
+    f.source->refuse(LocationSource::Failure::refused);
     EXPECT_FALSE(loadingWhenMessage);
 }
 
@@ -124,7 +123,7 @@ TEST(CurrentCityLocation, CancelDiscardsLateAnswers) {
     EXPECT_FALSE(f.location.isLoading());
     EXPECT_FALSE(f.clock.hasPending());
     f.source->deliver(59.33, 18.07);
-    f.source->refuse(QGeoPositionInfoSource::AccessError);
+    f.source->refuse(LocationSource::Failure::refused);
     EXPECT_FALSE(f.location.result());
     EXPECT_FALSE(f.location.message());
 }

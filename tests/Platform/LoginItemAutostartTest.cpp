@@ -1,5 +1,7 @@
 #include "Platform/LoginItemAutostart.h"
 
+#include "Platform/ConfigHome.h"
+#include "RecordingWorkspace.h"
 #include "ScopedEnv.h"
 #include "TemporaryFolder.h"
 
@@ -142,6 +144,15 @@ TEST_F(LoginItemAutostartTest, RegisterReportsWhyItFailed) {
     EXPECT_EQ(item.status(), Status::notRegistered);
 }
 
+TEST_F(LoginItemAutostartTest, OpensTheAutostartFolderMakingItFirst) {
+    const LoginItemAutostart item(entryPath(), makeExecutable("bin/Quorvel"));
+    RecordingWorkspace workspace;
+    item.openFolder(workspace);
+    const QString folder = QFileInfo(entryPath()).path();
+    EXPECT_EQ(workspace.folders, QStringList{folder});
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
 TEST(LoginItemAutostartPath, FollowsXdgConfigHome) {
     ScopedEnv home("HOME", "/home/someone");
     {
@@ -152,6 +163,23 @@ TEST(LoginItemAutostartPath, FollowsXdgConfigHome) {
     ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
     EXPECT_EQ(LoginItemAutostart::standardEntryPath(),
               "/home/someone/.config/autostart/dev.tessom.quorvel.desktop");
+}
+
+TEST(DataHome, FollowsXdgDataHomeWhenAbsolute) {
+    ScopedEnv home("HOME", "/home/someone");
+    const struct {
+        std::optional<std::string> configured;
+        QString expected;
+    } cases[] = {
+        {"/custom/data", "/custom/data"},
+        {"relative/data", "/home/someone/.local/share"},
+        {"", "/home/someone/.local/share"},
+        {std::nullopt, "/home/someone/.local/share"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv data("XDG_DATA_HOME", c.configured);
+        EXPECT_EQ(dataHome(), c.expected) << c.configured.value_or("(unset)");
+    }
 }
 
 } // namespace

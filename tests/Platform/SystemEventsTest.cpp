@@ -1,21 +1,13 @@
 #include "Platform/SystemEvents.h"
 
-#include "DBusDaemon.h"
 #include "TemporaryFolder.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QSignalSpy>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace {
-
-QDBusConnection noBus() {
-    return QDBusConnection(QStringLiteral("no bus"));
-}
 
 class SystemEventsZone : public ::testing::Test {
 protected:
@@ -31,7 +23,7 @@ protected:
 };
 
 TEST_F(SystemEventsZone, ReplacingTheZoneFilesFires) {
-    SystemEvents events(config(), noBus());
+    SystemEvents events(config());
     QSignalSpy changed(&events, &SystemEvents::timeZoneChanged);
 
     replaceByLink("localtime", "/usr/share/zoneinfo/Europe/Paris");
@@ -45,59 +37,15 @@ TEST_F(SystemEventsZone, ReplacingTheZoneFilesFires) {
 
 TEST_F(SystemEventsZone, OtherFilesInTheFolderDoNotFire) {
     replaceByLink("localtime", "/usr/share/zoneinfo/Europe/Paris");
-    SystemEvents events(config(), noBus());
+    SystemEvents events(config());
     QSignalSpy changed(&events, &SystemEvents::timeZoneChanged);
     replaceByLink("hostname", "/dev/null");
     EXPECT_FALSE(changed.wait(600));
 }
 
-class SystemEventsWake : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_listener =
-            QDBusConnection::connectToBus(QString::fromStdString(m_daemon.address()), "listener");
-        m_logind =
-            QDBusConnection::connectToBus(QString::fromStdString(m_daemon.address()), "logind");
-        m_stranger =
-            QDBusConnection::connectToBus(QString::fromStdString(m_daemon.address()), "stranger");
-        ASSERT_TRUE(m_listener.isConnected() && m_logind.isConnected() && m_stranger.isConnected());
-        ASSERT_TRUE(m_logind.registerService("org.freedesktop.login1"));
-    }
-    void TearDown() override {
-        for (const char* name : {"listener", "logind", "stranger"})
-            QDBusConnection::disconnectFromBus(name);
-    }
-    static void prepareForSleep(QDBusConnection& from, bool start) {
-        QDBusMessage signal = QDBusMessage::createSignal(
-            "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
-        signal << start;
-        ASSERT_TRUE(from.send(signal));
-    }
-
-    DBusDaemon m_daemon;
-    QDBusConnection m_listener{QString()};
-    QDBusConnection m_logind{QString()};
-    QDBusConnection m_stranger{QString()};
-};
-
-TEST_F(SystemEventsWake, OnlyLogindResumingIsAWake) {
-    TemporaryFolder config;
-    SystemEvents events(QString::fromStdString(config.path()), m_listener);
-    QSignalSpy woke(&events, &SystemEvents::didWake);
-
-    prepareForSleep(m_logind, true);
-    prepareForSleep(m_stranger, false);
-    EXPECT_FALSE(woke.wait(500));
-
-    prepareForSleep(m_logind, false);
-    ASSERT_TRUE(woke.wait(5000));
-    EXPECT_FALSE(woke.wait(300));
-    EXPECT_EQ(woke.count(), 1);
-}
-
 TEST(SystemEventsClock, SettingTheClockFires) {
     TemporaryFolder config;
-    SystemEvents events(QString::fromStdString(config.path()), noBus());
+    SystemEvents events(QString::fromStdString(config.path()));
     QSignalSpy changed(&events, &SystemEvents::clockChanged);
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);

@@ -2,7 +2,7 @@
 
 #include "Model/CityEntry.h"
 #include "Model/CurrentCityLocation.h"
-#include "ScriptedPositionSource.h"
+#include "ScriptedLocationSource.h"
 #include "Views/CityResultRow.h"
 #include "ViewsFixture.h"
 
@@ -31,7 +31,7 @@ protected:
         AddCitySources sources{
             &catalogue, &zones, [this](QObject* parent) {
                 return new CurrentCityLocation(
-                    [this](QObject* owner) { return source = new ScriptedPositionSource(owner); },
+                    [this](QObject* owner) { return source = new ScriptedLocationSource(owner); },
                     [](std::chrono::milliseconds, std::function<void()>) {
                         return std::shared_ptr<void>();
                     },
@@ -72,7 +72,7 @@ protected:
     QString status() const { return child<QLabel>(*view, "location-status")->text(); }
 
     std::unique_ptr<AddCityView> view;
-    ScriptedPositionSource* source = nullptr;
+    ScriptedLocationSource* source = nullptr;
     int closes = 0;
 };
 
@@ -225,7 +225,7 @@ TEST_F(AddCityViewTest, LookupFailuresAndCancellingShowInTheStatusOnly) {
     startStore({});
     open();
     QTest::mouseClick(child<QAbstractButton>(*view, "use-location"), Qt::LeftButton);
-    source->refuse(QGeoPositionInfoSource::AccessError);
+    source->refuse(LocationSource::Failure::refused);
     EXPECT_EQ(status(), CurrentCityLocation::accessOffMessage);
     EXPECT_EQ(titles(), suggestionTitles);
 

@@ -6,6 +6,7 @@
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
 #include "RecordingAppHost.h"
+#include "RecordingWorkspace.h"
 #include "ScopedEnv.h"
 #include "Updates/AppUpdater.h"
 #include "Views/AgentSettingsView.h"
@@ -36,17 +37,11 @@ template <typename Widget> Widget* find(const QWidget& parent, const char* name)
 class AgentHandoffSectionTest : public ::testing::Test {
 protected:
     AgentHandoffSectionTest() {
-        AgentHandoff::Workspace workspace;
-        workspace.open = [this](const QUrl& url) {
-            opened.push_back(url);
-            return false;
-        };
-        workspace.reveal = [](const QString&) {};
         section = std::make_unique<AgentHandoffSection>(
             QStringLiteral("Quorvel"),
             AgentHandoffSection::Paths{executable(),
                                        QString::fromStdString(bundle.handoffDirectory())},
-            nullptr, workspace);
+            workspace);
         section->setAccessEnabled(true);
     }
 
@@ -63,7 +58,7 @@ protected:
     }
 
     HandoffBundle bundle;
-    std::vector<QUrl> opened;
+    RecordingWorkspace workspace{false};
     std::unique_ptr<AgentHandoffSection> section;
 };
 
@@ -118,14 +113,14 @@ TEST_F(AgentHandoffSectionTest, ConnectShowsTheChosenClientsOutcome) {
     find<QPushButton>(*section, "open-agent")->click();
     EXPECT_EQ(status(), QStringLiteral("MCP configuration copied. Open Cursor manually and add "
                                        "the local STDIO server shown below."));
-    ASSERT_EQ(opened.size(), 1U);
-    EXPECT_EQ(opened[0].scheme(), QStringLiteral("cursor"));
+    ASSERT_EQ(workspace.opened.size(), 1U);
+    EXPECT_EQ(workspace.opened[0].scheme(), QStringLiteral("cursor"));
 
     std::filesystem::remove(bundle.server());
     find<QPushButton>(*section, "open-agent")->click();
     EXPECT_EQ(status(), QStringLiteral("The bundled MCP server is missing. Install a release that "
                                        "includes MCP support."));
-    EXPECT_EQ(opened.size(), 1U);
+    EXPECT_EQ(workspace.opened.size(), 1U);
 }
 
 TEST_F(AgentHandoffSectionTest, ToggleReportsTheUsersFlip) {
@@ -167,11 +162,13 @@ TEST(AgentSettingsViewTest, FollowsAndWritesTheController) {
     ScopedEnv dataHome{"XDG_DATA_HOME", bundle.folder().file("data")};
     DefaultsFile defaults{QString::fromStdString(bundle.folder().file("domain.plist"))};
     ZoneStore store{defaults};
-    AppUpdater updater{defaults, TestBundle::make(bundle.folder().path(), {})};
+    const auto appBundle = TestBundle::make(bundle.folder().path(), {});
+    AppUpdater updater{defaults, appBundle};
     RecordingAppHost host;
     AgentControl control(store, updater, host, std::nullopt);
     control.setEnabled(false);
-    AgentSettingsView view(control);
+    RecordingWorkspace workspace;
+    AgentSettingsView view(control, appBundle, workspace);
 
     auto* access = find<QCheckBox>(view, "agent-access");
     EXPECT_FALSE(access->isChecked());
@@ -181,7 +178,7 @@ TEST(AgentSettingsViewTest, FollowsAndWritesTheController) {
     EXPECT_FALSE(access->isChecked());
     EXPECT_TRUE(find<QLabel>(view, "mcp-command")
                     ->text()
-                    .endsWith(QStringLiteral("/Contents/Helpers/quorvel-mcp")));
+                    .contains(appBundle + QStringLiteral("/Contents/Helpers/quorvel-mcp")));
 
     control.setEnabled(true);
     control.start();

@@ -6,7 +6,9 @@
 #include "Platform/DefaultsFile.h"
 #include "Platform/LoginItem.h"
 #include "RecordingAppHost.h"
+#include "RecordingWorkspace.h"
 #include "TemporaryFolder.h"
+#include "TestDesktopSettings.h"
 #include "Updates/AppUpdater.h"
 #include "Views/SettingsView.h"
 
@@ -23,6 +25,9 @@ public:
     Status status() const override { return current; }
     bool registerItem(QString* error) override { return change(Status::enabled, error); }
     bool unregisterItem(QString* error) override { return change(Status::notRegistered, error); }
+    void openFolder(Workspace& workspace) const override {
+        workspace.openFolder(QStringLiteral("/autostart"));
+    }
 
     Status current = Status::notRegistered;
     bool accepts = true;
@@ -73,7 +78,8 @@ protected:
 
     void makeView(const PlistValue::Dictionary& bundleInfo = feedInfo()) {
         view.reset();
-        updates = std::make_unique<AppUpdater>(defaults, makeBundle(bundleInfo));
+        bundle = makeBundle(bundleInfo);
+        updates = std::make_unique<AppUpdater>(defaults, bundle);
         agents = std::make_unique<AgentControl>(*store, *updates, host, std::nullopt);
         // As the app does: the controller holds the tab the settings window shows.
         host.onShowSettingsTab = [this](const QString& tab) { agents->setSettingsTab(tab); };
@@ -82,8 +88,9 @@ protected:
     // A new window content over the same store, updater and controller.
     void openView() {
         view.reset();
-        view = std::make_unique<SettingsView>(*store, clock, *updates, *agents, nullptr, login,
-                                              [this] { ++quitRequests; });
+        view = std::make_unique<SettingsView>(*store, clock, *updates, *agents,
+                                              Environment{bundle, login, desktop, workspace},
+                                              nullptr, [this] { ++quitRequests; });
         view->show();
         view->activateWindow();
         QApplication::setActiveWindow(view.get());
@@ -112,6 +119,9 @@ protected:
     Clock clock{[this] { return now; },
                 [] { return *TimeZone::named(QStringLiteral("America/Los_Angeles")); }, nullptr};
     ScriptedLoginItem login;
+    TestDesktopSettings desktop;
+    RecordingWorkspace workspace;
+    QString bundle;
     std::unique_ptr<ZoneStore> store;
     std::unique_ptr<AppUpdater> updates;
     RecordingAppHost host;

@@ -128,6 +128,24 @@ TEST_F(SettingsGeneralTabTest, QuitAsksTheAppToEndAtOnce) {
     EXPECT_EQ(quitRequests, 1);
 }
 
+TEST_F(SettingsGeneralTabTest, AboutShowsTheGivenBundlesVersion) {
+    PlistValue::Dictionary info = feedInfo();
+    info[QStringLiteral("CFBundleShortVersionString")] = PlistValue::string("3.4");
+    info[QStringLiteral("CFBundleVersion")] = PlistValue::string("57");
+    makeView(info);
+    showTab("General");
+    EXPECT_NE(findByText<QLabel>(QStringLiteral("3.4 (57)")), nullptr);
+}
+
+TEST_F(SettingsGeneralTabTest, AutostartFolderOpensThroughTheLoginItem) {
+    makeView();
+    showTab("General");
+    QTest::mouseClick(findByText<QPushButton>(QStringLiteral("Open Autostart Folder…")),
+                      Qt::LeftButton);
+    EXPECT_EQ(workspace.folders, QStringList{QStringLiteral("/autostart")});
+    EXPECT_TRUE(workspace.opened.empty());
+}
+
 TEST(SettingsVersionTest, TextKeysWinAndEachMissingOrNonTextKeyFallsBack) {
     const QString shortKey = QStringLiteral("CFBundleShortVersionString");
     const QString buildKey = QStringLiteral("CFBundleVersion");

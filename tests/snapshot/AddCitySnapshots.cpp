@@ -1,9 +1,9 @@
-#include "ScriptedPositionSource.h"
 #include "Model/CityEntry.h"
 #include "Model/Clock.h"
 #include "Model/CurrentCityLocation.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
+#include "ScriptedLocationSource.h"
 #include "SnapshotRegistry.h"
 #include "Views/AddCityView.h"
 #include "Views/ZoneListView.h"
@@ -69,17 +69,17 @@ std::function<QWidget*()> cityList(StoreHost::Saved saved) {
 
 // The add-city view as the list window embeds it, over the test catalogue; `prepare` drives it
 // and its position source into the state to show.
-using Prepare = std::function<void(AddCityView&, ScriptedPositionSource*&)>;
+using Prepare = std::function<void(AddCityView&, ScriptedLocationSource*&)>;
 
 std::function<QWidget*()> addCity(Prepare prepare) {
     return [prepare] {
         auto* host = new StoreHost(StoreHost::Saved::threeCities);
-        auto source = std::make_shared<ScriptedPositionSource*>(nullptr);
+        auto source = std::make_shared<ScriptedLocationSource*>(nullptr);
         AddCitySources sources{&catalogue, &TimeZone::knownIdentifiers(),
                                [source](QObject* parent) {
                                    return new CurrentCityLocation(
                                        [source](QObject* owner) {
-                                           return *source = new ScriptedPositionSource(owner);
+                                           return *source = new ScriptedLocationSource(owner);
                                        },
                                        [](std::chrono::milliseconds, std::function<void()>) {
                                            return std::shared_ptr<void>();
@@ -107,19 +107,19 @@ const bool registered =
                      cityList(StoreHost::Saved::unreadable)) &&
     registerSnapshot(QStringLiteral("add-city-suggestions"), addCity({})) &&
     registerSnapshot(QStringLiteral("add-city-search"),
-                     addCity([](AddCityView& view, ScriptedPositionSource*&) {
+                     addCity([](AddCityView& view, ScriptedLocationSource*&) {
                          QTest::keyClicks(view.findChild<QWidget*>(QStringLiteral("city-search")),
                                           QStringLiteral("to"));
                      })) &&
     registerSnapshot(QStringLiteral("add-city-located"),
-                     addCity([](AddCityView& view, ScriptedPositionSource*& source) {
+                     addCity([](AddCityView& view, ScriptedLocationSource*& source) {
                          useLocation(view);
                          source->deliver(59.3, 18.1);
                      })) &&
     registerSnapshot(QStringLiteral("add-city-location-message"),
-                     addCity([](AddCityView& view, ScriptedPositionSource*& source) {
+                     addCity([](AddCityView& view, ScriptedLocationSource*& source) {
                          useLocation(view);
-                         source->refuse(QGeoPositionInfoSource::AccessError);
+                         source->refuse(LocationSource::Failure::refused);
                      }));
 
 } // namespace

@@ -2,8 +2,11 @@
 #include "Model/Clock.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
+#include "Platform/LoginItem.h"
 #include "RecordingAppHost.h"
+#include "RecordingWorkspace.h"
 #include "SnapshotRegistry.h"
+#include "TestDesktopSettings.h"
 #include "Updates/AppUpdater.h"
 #include "Views/SettingsView.h"
 
@@ -18,6 +21,7 @@ public:
     Status status() const override { return Status::enabled; }
     bool registerItem(QString*) override { return true; }
     bool unregisterItem(QString*) override { return true; }
+    void openFolder(Workspace&) const override {}
 };
 
 // What every settings snapshot shows: two pinned cities and one more, at a fixed time, in a
@@ -39,6 +43,10 @@ struct SettingsScene {
     RecordingAppHost host;
     AgentControl agents{store, updates, host, std::nullopt};
     EnabledLoginItem login;
+    TestDesktopSettings desktop;
+    RecordingWorkspace workspace;
+    Environment environment{folder.filePath(QStringLiteral("Quorvel.app")), login, desktop,
+                            workspace};
 };
 
 SettingsScene* sharedScene = nullptr;
@@ -59,8 +67,8 @@ std::function<QWidget*()> settingsOn(const char* tab) {
     return [tab] {
         SettingsScene& shared = scene();
         shared.agents.setSettingsTab(QString::fromLatin1(tab));
-        return new SettingsView(shared.store, shared.clock, shared.updates, shared.agents, nullptr,
-                                shared.login);
+        return new SettingsView(shared.store, shared.clock, shared.updates, shared.agents,
+                                shared.environment);
     };
 }
 

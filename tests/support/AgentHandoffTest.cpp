@@ -1,6 +1,7 @@
 #include "support/handoff/AgentHandoff.h"
 
 #include "HandoffBundle.h"
+#include "RecordingWorkspace.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -18,20 +19,6 @@ using namespace AgentHandoff;
 
 const QString applicationsHelper =
     QStringLiteral("/Applications/Quorvel.app/Contents/Helpers/quorvel");
-
-// A workspace that records what it was asked to open or reveal and answers with `opens`.
-struct RecordingWorkspace {
-    explicit RecordingWorkspace(bool opens) {
-        workspace.open = [this, opens](const QUrl& url) {
-            opened.push_back(url);
-            return opens;
-        };
-        workspace.reveal = [this](const QString& path) { revealed.push_back(path); };
-    }
-    Workspace workspace;
-    std::vector<QUrl> opened;
-    std::vector<QString> revealed;
-};
 
 QString clipboardText() {
     return QGuiApplication::clipboard()->text();
@@ -148,7 +135,7 @@ TEST(AgentHandoffTest, ConnectCopiesTheConfigurationAndOpensEachClientsLink) {
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         RecordingWorkspace recorder(c.opens);
         EXPECT_EQ(connect(c.agent, QStringLiteral("Quorvel"), executable,
-                          QString::fromStdString(bundle.handoffDirectory()), recorder.workspace)
+                          QString::fromStdString(bundle.handoffDirectory()), recorder)
                       .toStdString(),
                   c.feedback);
         EXPECT_EQ(clipboardText(), configuration(executable));
@@ -162,11 +149,10 @@ TEST(AgentHandoffTest, ConnectForAnOtherClientOnlyCopies) {
     const HandoffBundle bundle;
     const QString executable = QString::fromStdString(bundle.executable());
     RecordingWorkspace recorder(true);
-    EXPECT_EQ(
-        connect(LocalAgent::other, QStringLiteral("Quorvel"), executable, {}, recorder.workspace),
-        QStringLiteral("MCP configuration copied. Add a local STDIO server in your client, "
-                       "using the command shown below. No arguments or API key are "
-                       "required."));
+    EXPECT_EQ(connect(LocalAgent::other, QStringLiteral("Quorvel"), executable, {}, recorder),
+              QStringLiteral("MCP configuration copied. Add a local STDIO server in your client, "
+                             "using the command shown below. No arguments or API key are "
+                             "required."));
     EXPECT_EQ(clipboardText(), configuration(executable));
     EXPECT_TRUE(recorder.opened.empty());
 }
@@ -182,8 +168,7 @@ TEST(AgentHandoffTest, ConnectWithoutAnExecutableServerDoesNothing) {
         RecordingWorkspace recorder(true);
         EXPECT_EQ(describe([&] {
                       connect(agent, QStringLiteral("Quorvel"), executable,
-                              QString::fromStdString(bundle.handoffDirectory()),
-                              recorder.workspace);
+                              QString::fromStdString(bundle.handoffDirectory()), recorder);
                   }),
                   QStringLiteral("The bundled MCP server is missing. Install a release that "
                                  "includes MCP support."));
@@ -199,10 +184,10 @@ TEST(AgentHandoffTest, ConnectForClaudeOpensTheNewPackageOrRevealsIt) {
     const QString directory = QString::fromStdString(bundle.handoffDirectory());
 
     RecordingWorkspace opening(true);
-    EXPECT_EQ(connect(LocalAgent::claude, QStringLiteral("Quorvel"), executable, directory,
-                      opening.workspace),
-              QStringLiteral("Opened the Claude MCP extension. Review and approve installation in "
-                             "Claude; a connection is not created until you approve."));
+    EXPECT_EQ(
+        connect(LocalAgent::claude, QStringLiteral("Quorvel"), executable, directory, opening),
+        QStringLiteral("Opened the Claude MCP extension. Review and approve installation in "
+                       "Claude; a connection is not created until you approve."));
     ASSERT_EQ(opening.opened.size(), 1U);
     const QString package = opening.opened[0].toLocalFile();
     EXPECT_TRUE(package.startsWith(directory + QLatin1Char('/')));
@@ -210,11 +195,11 @@ TEST(AgentHandoffTest, ConnectForClaudeOpensTheNewPackageOrRevealsIt) {
     EXPECT_TRUE(QFileInfo(package).isFile());
 
     RecordingWorkspace refusing(false);
-    EXPECT_EQ(connect(LocalAgent::claude, QStringLiteral("Quorvel"), executable, directory,
-                      refusing.workspace),
-              QStringLiteral("Extension ready in the file manager. In Claude Desktop, open "
-                             "Settings > Desktop app > Extensions > Advanced settings > Install "
-                             "Extension and select this .mcpb file."));
+    EXPECT_EQ(
+        connect(LocalAgent::claude, QStringLiteral("Quorvel"), executable, directory, refusing),
+        QStringLiteral("Extension ready in the file manager. In Claude Desktop, open "
+                       "Settings > Desktop app > Extensions > Advanced settings > Install "
+                       "Extension and select this .mcpb file."));
     ASSERT_EQ(refusing.revealed.size(), 1U);
     EXPECT_NE(refusing.revealed[0], package);
     EXPECT_EQ(refusing.opened, std::vector{QUrl::fromLocalFile(refusing.revealed[0])});

@@ -48,7 +48,7 @@ QString linkOpenedText(LocalAgent agent) {
 }
 
 QString connectClaude(const QString& appName, const QString& executable, const QString& directory,
-                      const Workspace& workspace) {
+                      Workspace& workspace) {
     const QString package = desktopExtension(appName, executable, directory);
     if (workspace.open(QUrl::fromLocalFile(package)))
         return QStringLiteral(
@@ -108,7 +108,7 @@ std::optional<QUrl> setupURL(LocalAgent agent, const QString& executable) {
 }
 
 QString connect(LocalAgent agent, const QString& appName, const QString& executable,
-                const QString& directory, const Workspace& workspace) {
+                const QString& directory, Workspace& workspace) {
     const QFileInfo server(serverPath(executable));
     if (!server.isFile() || !server.isExecutable())
         throw ConnectionError::serverMissing();

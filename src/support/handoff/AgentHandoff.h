@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Platform/Workspace.h"
 #include "support/handoff/AgentHandoffError.h"
-#include "support/handoff/AgentHandoffWorkspace.h"
 #include "support/handoff/LocalAgent.h"
 
 #include <QString>
@@ -28,7 +28,7 @@ std::optional<QUrl> setupURL(LocalAgent agent, const QString& executable);
 // Prepares `agent` (copies the configuration and opens its link, or builds and opens the
 // desktop extension) and returns the text that tells the user what happened and what is left.
 QString connect(LocalAgent agent, const QString& appName, const QString& executable,
-                const QString& directory, const Workspace& workspace = Workspace::desktop());
+                const QString& directory, Workspace& workspace);
 // Builds <directory>/<UUID>/quorvel.mcpb, the Claude Desktop extension, and returns its path.
 QString desktopExtension(const QString& appName, const QString& executable,
                          const QString& directory);

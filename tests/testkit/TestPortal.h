@@ -7,7 +7,8 @@
 #include <QMap>
 #include <QObject>
 
-// The desktop portal's settings interface serving a fixed table of values on a test bus.
+// The desktop portal's settings interface serving a table of values on a test bus, keyed
+// "group/key" (e.g. "org.freedesktop.appearance/color-scheme").
 class TestPortal : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
@@ -19,6 +20,7 @@ public:
         m_connection.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
     }
 
+    // Stores the value and announces it as the portal does.
     void change(const QString& group, const QString& key, const QVariant& value) {
         m_values[group + '/' + key] = value;
         auto signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
