@@ -1,6 +1,9 @@
 #include "PlistValue.h"
 
+#include "PlistBounds.h"
+
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <plist/plist.h>
@@ -66,14 +69,14 @@ plist_t toNode(const PlistValue& value) {
     return plist_new_dict();
 }
 
-std::optional<PlistValue> fromNode(plist_t node);
+std::optional<PlistValue> fromNode(plist_t node, int depth);
 
-std::optional<PlistValue> arrayFrom(plist_t node) {
+std::optional<PlistValue> arrayFrom(plist_t node, int depth) {
     PlistValue::Array items;
     const uint32_t count = plist_array_get_size(node);
     items.reserve(count);
     for (uint32_t index = 0; index < count; ++index) {
-        std::optional<PlistValue> item = fromNode(plist_array_get_item(node, index));
+        std::optional<PlistValue> item = fromNode(plist_array_get_item(node, index), depth);
         if (!item)
             return std::nullopt;
         items.push_back(std::move(*item));
@@ -81,7 +84,7 @@ std::optional<PlistValue> arrayFrom(plist_t node) {
     return PlistValue::array(std::move(items));
 }
 
-std::optional<PlistValue> dictionaryFrom(plist_t node) {
+std::optional<PlistValue> dictionaryFrom(plist_t node, int depth) {
     PlistValue::Dictionary entries;
     plist_dict_iter iterator = nullptr;
     plist_dict_new_iter(node, &iterator);
@@ -93,7 +96,7 @@ std::optional<PlistValue> dictionaryFrom(plist_t node) {
             free(key);
             break;
         }
-        std::optional<PlistValue> value = fromNode(item);
+        std::optional<PlistValue> value = fromNode(item, depth);
         const QString name = QString::fromUtf8(key);
         free(key);
         if (!value) {
@@ -106,12 +109,13 @@ std::optional<PlistValue> dictionaryFrom(plist_t node) {
     return PlistValue::dictionary(std::move(entries));
 }
 
-QString stringFrom(plist_t node) {
-    char* text = nullptr;
-    plist_get_string_val(node, &text);
-    QString result = QString::fromUtf8(text);
-    free(text);
-    return result;
+// Read with its length: the library's copying getter asserts on a NUL character inside.
+std::optional<PlistValue> stringFrom(plist_t node) {
+    uint64_t length = 0;
+    const char* text = plist_get_string_ptr(node, &length);
+    if (!text || memchr(text, '\0', length))
+        return std::nullopt;
+    return PlistValue::string(QString::fromUtf8(text, static_cast<qsizetype>(length)));
 }
 
 QByteArray dataFrom(plist_t node) {
@@ -135,7 +139,9 @@ QDateTime dateFrom(plist_t node) {
     return referenceDate().addMSecs(std::llround(msecs));
 }
 
-std::optional<PlistValue> fromNode(plist_t node) {
+// `depth` counts the containers around the node; the bounds check keeps it small, this keeps
+// the recursion bounded whatever the library handed back.
+std::optional<PlistValue> fromNode(plist_t node, int depth) {
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         uint8_t value = 0;
@@ -153,11 +159,11 @@ std::optional<PlistValue> fromNode(plist_t node) {
         return PlistValue::real(value);
     }
     case PLIST_STRING:
-        return PlistValue::string(stringFrom(node));
+        return stringFrom(node);
     case PLIST_ARRAY:
-        return arrayFrom(node);
+        return depth < PlistBounds::deepestNesting ? arrayFrom(node, depth + 1) : std::nullopt;
     case PLIST_DICT:
-        return dictionaryFrom(node);
+        return depth < PlistBounds::deepestNesting ? dictionaryFrom(node, depth + 1) : std::nullopt;
     case PLIST_DATE:
         return PlistValue::date(dateFrom(node));
     case PLIST_DATA:
@@ -167,12 +173,27 @@ std::optional<PlistValue> fromNode(plist_t node) {
     }
 }
 
+struct SameValue {
+    template <typename T> bool operator()(const T& left, const T& right) const {
+        return left == right;
+    }
+    // NaN equals NaN here: a stored value must compare equal to itself when read back.
+    bool operator()(double left, double right) const {
+        return left == right || (std::isnan(left) && std::isnan(right));
+    }
+    template <typename T, typename U> bool operator()(const T&, const U&) const { return false; }
+};
+
 template <typename T> const T& emptyValue() {
     static const T empty{};
     return empty;
 }
 
 } // namespace
+
+bool PlistValue::operator==(const PlistValue& other) const {
+    return std::visit(SameValue{}, m_value, other.m_value);
+}
 
 QByteArray PlistValue::toData() const {
     const auto* value = std::get_if<QByteArray>(&m_value);
@@ -225,12 +246,13 @@ QByteArray PlistValue::toBinary() const {
 }
 
 std::optional<PlistValue> PlistValue::fromBytes(const QByteArray& bytes) {
-    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max())
+    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max() ||
+        !PlistBounds::acceptable(bytes))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
     if (!root)
         return std::nullopt;
     PlistNode node(root);
-    return fromNode(root);
+    return fromNode(root, 0);
 }
