@@ -2,6 +2,7 @@
 
 #include "PlistBounds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -37,11 +38,19 @@ plist_t dictionaryNode(const PlistValue::Dictionary& entries) {
     return node;
 }
 
+// The library takes and hands back whole seconds and a fraction, both 32 bits wide: dates from
+// 1933 to 2069 around the reference date. A date beyond is held at the range's end, both ways,
+// so that it neither wraps around nor changes again at every write.
+qint64 msecsInLibraryRange(qint64 msecs) {
+    return std::clamp(msecs, qint64(std::numeric_limits<int32_t>::min()) * 1000 - 999,
+                      qint64(std::numeric_limits<int32_t>::max()) * 1000 + 999);
+}
+
 plist_t dateNode(const QDateTime& date) {
-    const qint64 msecs = referenceDate().msecsTo(date);
-    const qint64 seconds = msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000;
-    const qint64 usecs = (msecs - seconds * 1000) * 1000;
-    return plist_new_date(static_cast<int32_t>(seconds), static_cast<int32_t>(usecs));
+    // Truncated toward zero, the library's sum of seconds and fraction is exact.
+    const qint64 msecs = msecsInLibraryRange(referenceDate().msecsTo(date));
+    return plist_new_date(static_cast<int32_t>(msecs / 1000),
+                          static_cast<int32_t>(msecs % 1000 * 1000));
 }
 
 plist_t toNode(const PlistValue& value) {
@@ -136,7 +145,7 @@ QDateTime dateFrom(plist_t node) {
     // double, so round to the millisecond that QDateTime holds.
     const double fraction = seconds < 0 ? -double(usecs) : double(usecs);
     const double msecs = (double(seconds) * 1'000'000 + fraction) / 1000.0;
-    return referenceDate().addMSecs(std::llround(msecs));
+    return referenceDate().addMSecs(msecsInLibraryRange(std::llround(msecs)));
 }
 
 // `depth` counts the containers around the node; the bounds check keeps it small, this keeps

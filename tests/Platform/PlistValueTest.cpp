@@ -165,6 +165,24 @@ TEST(PlistValue, NotANumberEqualsItselfAlsoAfterTheFile) {
     EXPECT_TRUE(*decoded == value);
 }
 
+TEST(PlistValue, DatesBeyondWhatTheLibraryHoldsStayAtItsEnds) {
+    const struct {
+        QDateTime date;
+        const char* read;
+    } cases[] = {
+        {QDateTime(QDate(2068, 5, 1), QTime(10, 0, 0, 250), Qt::UTC), "2068-05-01T10:00:00.250Z"},
+        {QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC), "2069-01-19T03:14:07.999Z"},
+        {QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC), "1932-12-13T20:45:51.001Z"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.read);
+        const auto once = PlistValue::fromBytes(PlistValue::date(test.date).toBinary());
+        ASSERT_TRUE(once);
+        EXPECT_EQ(once->toDate().toString(Qt::ISODateWithMs), test.read);
+        EXPECT_TRUE(*PlistValue::fromBytes(once->toBinary()) == *once);
+    }
+}
+
 TEST(PlistValue, TypedAccessOfAnotherTypeGivesNeutralValues) {
     const PlistValue text = PlistValue::string("x");
     EXPECT_EQ(text.toInteger(), 0);
