@@ -82,14 +82,24 @@ std::optional<PlistValue> fromNode(plist_t node, int depth);
 
 std::optional<PlistValue> arrayFrom(plist_t node, int depth) {
     PlistValue::Array items;
-    const uint32_t count = plist_array_get_size(node);
-    items.reserve(count);
-    for (uint32_t index = 0; index < count; ++index) {
-        std::optional<PlistValue> item = fromNode(plist_array_get_item(node, index), depth);
+    items.reserve(plist_array_get_size(node));
+    // The iterator steps from item to item; asking for the item at an index walks the list
+    // from its start each time, which made long lists quadratic.
+    plist_array_iter iterator = nullptr;
+    plist_array_new_iter(node, &iterator);
+    for (;;) {
+        plist_t item = nullptr;
+        plist_array_next_item(node, iterator, &item);
         if (!item)
+            break;
+        std::optional<PlistValue> value = fromNode(item, depth);
+        if (!value) {
+            free(iterator);
             return std::nullopt;
-        items.push_back(std::move(*item));
+        }
+        items.push_back(std::move(*value));
     }
+    free(iterator);
     return PlistValue::array(std::move(items));
 }
 
