@@ -23,9 +23,6 @@ public:
     std::optional<std::vector<std::string>> list(Failure* failure = nullptr) const;
     // Replaces the file whole: it becomes visible under its name only once complete, mode 0600.
     Failure writeFile(std::string_view name, const std::string& content) const;
-    // Whether the name is one of the temporary files writeFile() renames into place, left behind
-    // when a writer died before the rename.
-    static bool isTemporaryName(std::string_view name);
     // Removes the entry (never a folder's contents); a failure is left to the next clean-up.
     void remove(std::string_view name) const;
 

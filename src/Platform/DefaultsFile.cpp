@@ -3,6 +3,9 @@
 #include "ConfigHome.h"
 #include "FileReplacement.h"
 #include "Platform/posix/AtomicFile.h"
+#include "Platform/posix/BoundedRead.h"
+#include "Platform/posix/FileDescriptor.h"
+#include "Platform/posix/LastError.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -12,7 +15,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -43,43 +45,25 @@ QString moveAside(const QString& path) {
     return {};
 }
 
-std::optional<QByteArray> readAll(int fd) {
-    QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0)
-            return bytes;
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return std::nullopt;
-        if (bytes.size() + got > DefaultsFile::largestFile) {
-            errno = EFBIG;
-            return std::nullopt;
-        }
-        bytes.append(buffer, got);
-    }
-}
-
-// The whole file, or no value with errno set. Opened without blocking (a FIFO swapped in after
-// the check must not hang the app) and checked again on the descriptor.
-std::optional<QByteArray> readRegularFile(const QString& path) {
-    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
+// The whole file, or no value and why. Opened without blocking (a FIFO swapped in after the
+// check must not hang the app) and checked again on the descriptor.
+std::optional<QByteArray> readRegularFile(const QString& path, std::error_code& error) {
+    const Posix::FileDescriptor file(
+        ::open(encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat status {};
-    std::optional<QByteArray> bytes;
-    if (::fstat(fd, &status) != 0) {
-    } else if (!S_ISREG(status.st_mode)) {
-        errno = EINVAL;
-    } else {
-        bytes = readAll(fd);
+    if (!file.isOpen() || ::fstat(file.get(), &status) != 0) {
+        error = Posix::lastError();
+        return std::nullopt;
     }
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return bytes;
+    if (!S_ISREG(status.st_mode)) {
+        error = std::make_error_code(std::errc::invalid_argument);
+        return std::nullopt;
+    }
+    const std::optional<std::string> bytes =
+        Posix::readAtMost(file.get(), std::size_t(DefaultsFile::largestFile), error);
+    if (!bytes)
+        return std::nullopt;
+    return QByteArray::fromStdString(*bytes);
 }
 
 void tell(const QString& line) {
@@ -155,9 +139,10 @@ void DefaultsFile::load(const struct stat& status) {
         return refuseWrites(tr("%1 is not a regular file").arg(m_path));
     if (status.st_size > largestFile)
         return setAside(tr("it is larger than %1 MB").arg(largestFile / (1024 * 1024)));
-    const std::optional<QByteArray> bytes = readRegularFile(m_path);
+    std::error_code error;
+    const std::optional<QByteArray> bytes = readRegularFile(m_path, error);
     if (!bytes)
-        return setAside(systemError(errno));
+        return setAside(QString::fromStdString(error.message()));
     const std::optional<PlistValue> root = PlistValue::fromBytes(*bytes);
     if (!root || root->type() != PlistValue::Type::dictionary)
         return setAside(tr("it is damaged"));

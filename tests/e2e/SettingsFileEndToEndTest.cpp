@@ -313,14 +313,13 @@ TEST(SettingsFileEndToEnd, KillsDuringBurstsLoseNoAcknowledgedChange) {
         // Whether or not this round's kill cut a write short, the next start finds leftovers.
         if (round > 0) {
             writeBytes(home.configFolder() / ".dev.tessom.quorvel.plist.tmp-Ab12Cd", "partial");
-            writeBytes(home.channel() / "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0.response.Ab12Cd",
+            writeBytes(home.channel() / ".0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0.response.tmp-Ab12Cd",
                        "{");
-            writeBytes(home.channel() / ".0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0.tmp", "{");
+            writeBytes(home.channel() / ".connection.json.tmp-Ab12Cd", "{");
         }
         auto app = home.start();
         EXPECT_TRUE(entriesContaining(home.configFolder(), ".tmp-").empty());
-        EXPECT_TRUE(entriesContaining(home.channel(), ".response.").empty());
-        EXPECT_TRUE(entriesContaining(home.channel(), ".tmp").empty());
+        EXPECT_TRUE(entriesContaining(home.channel(), ".tmp-").empty());
 
         std::atomic<int> answered = 0;
         std::atomic<bool> stop = false;
