@@ -20,6 +20,7 @@
 #include "StatusItemFactory.h"
 #include "UpdateKit/MainBundle.h"
 #include "Updates/AppUpdater.h"
+#include "Views/SettingsFileBanner.h"
 #include "Views/SettingsView.h"
 #include "Views/ZoneListView.h"
 #include "WindowAppearanceDriver.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QVBoxLayout>
 
 int QuorvelApp::run(int argc, char** argv) {
     HeadlessDisplay::prepare();
@@ -52,6 +54,11 @@ QuorvelApp::QuorvelApp()
     QApplication::setQuitOnLastWindowClosed(
         m_delegate.applicationShouldTerminateAfterLastWindowClosed());
     m_defaults = std::make_unique<DefaultsFile>(DefaultsFile::standardPath());
+    // Only one app runs per user, so nothing else is writing the file now.
+    m_defaults->removeLeftoverTemporaries();
+    // A change that could not be written is tried once more before the process ends.
+    connect(qApp, &QCoreApplication::aboutToQuit, this,
+            [this] { m_defaults->retryPendingWrite(); });
     m_store = makeStore(*m_defaults);
     startAgentServices();
     buildScenes();
@@ -85,7 +92,7 @@ void QuorvelApp::buildScenes() {
     auto* cityList =
         new ZoneListView(*m_store, clock(), m_updates.get(), nullptr, m_accessibility.get());
     connect(cityList, &ZoneListView::quitRequested, qApp, &QCoreApplication::quit);
-    m_menuBarWindow->setContent(cityList);
+    m_menuBarWindow->setContent(withSettingsFileBanner(cityList));
     new WindowAppearanceDriver(*m_menuBarWindow, *m_store, *m_desktop);
     connect(m_menuBarWindow.get(), &MenuBarWindow::appeared, this, [this] { clock().refresh(); });
 
@@ -105,6 +112,16 @@ void QuorvelApp::buildScenes() {
                        [this] { m_label->appeared(QApplication::arguments().mid(1)); });
 }
 
+QWidget* QuorvelApp::withSettingsFileBanner(QWidget* content) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new SettingsFileBanner(*m_defaults, page));
+    layout->addWidget(content, 1);
+    return page;
+}
+
 void QuorvelApp::applyClockCadence() {
     clock().setShowsSeconds(m_store->format() == MenuBarFormat::labelTime24Seconds);
 }
@@ -117,7 +134,8 @@ void QuorvelApp::openSettings() {
     if (!m_settingsWindow) {
         m_settingsWindow = std::make_unique<SettingsWindow>();
         m_settingsWindow->setContent(
-            new SettingsView(*m_store, clock(), *m_updates, *m_agents, m_environment));
+            withSettingsFileBanner(
+                new SettingsView(*m_store, clock(), *m_updates, *m_agents, m_environment)));
         new WindowAppearanceDriver(*m_settingsWindow, *m_store, *m_desktop);
     }
     m_settingsWindow->present();

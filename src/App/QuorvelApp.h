@@ -23,6 +23,7 @@ class StatusItem;
 class SystemEvents;
 class Workspace;
 class ZoneStore;
+class QWidget;
 
 // The running app: makes the long-lived objects in start-up order and keeps them for the life of
 // the process, shows the status item and opens the two windows on request. It is the host the
@@ -52,6 +53,8 @@ private:
     // The software-update wrapper and then the command channel, made and started in that order.
     void startAgentServices();
     void buildScenes();
+    // The window content under the banner that tells when the settings cannot be saved.
+    QWidget* withSettingsFileBanner(QWidget* content);
     void applyClockCadence();
     void refreshStatusItem();
     bool hasVisibleWindows() const;

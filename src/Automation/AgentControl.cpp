@@ -12,6 +12,7 @@
 #include "CommandInterpreter.h"
 #include "Model/ZoneStore.h"
 #include "Platform/ConfigHome.h"
+#include "Platform/posix/AtomicFile.h"
 #include "UpdateKit/MainBundle.h"
 
 #include <QFileInfo>
@@ -79,7 +80,9 @@ std::optional<QString> AgentControl::prepareChannel(const ChannelDirectory& chan
     for (const auto& name : *names) {
         const auto extension = ChannelDirectory::extension(name);
         if (extension == AgentChannel::requestExtension ||
-            extension == AgentChannel::responseExtension)
+            extension == AgentChannel::responseExtension ||
+            // Both ends publish through a hidden sibling; one a writer left when it died.
+            Posix::isReplacementTemporary(name))
             channel.remove(name);
     }
     const AgentConnection connection{1, std::int32_t(::getpid()), resolvedAppPath(), m_token};

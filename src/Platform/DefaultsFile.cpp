@@ -2,10 +2,17 @@
 
 #include "ConfigHome.h"
 #include "FileReplacement.h"
+#include "Platform/posix/AtomicFile.h"
+#include "Platform/posix/BoundedRead.h"
+#include "Platform/posix/FileDescriptor.h"
+#include "Platform/posix/LastError.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -15,9 +22,14 @@ QByteArray encoded(const QString& path) {
     return QFile::encodeName(path);
 }
 
+QString systemError(int error) {
+    return QString::fromLocal8Bit(strerror(error));
+}
+
 // Moves an unreadable domain file out of the way under a name that keeps it for the user;
-// an existing file of that name is never replaced.
-void moveAside(const QString& path) {
+// an existing file of that name is never replaced. Returns the new name, or an empty text with
+// errno set.
+QString moveAside(const QString& path) {
     const QString stamp =
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     const QString base = path + QLatin1String(".unreadable-") + stamp;
@@ -25,15 +37,44 @@ void moveAside(const QString& path) {
         const QString aside =
             attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
         if (::renameat2(AT_FDCWD, encoded(path).constData(), AT_FDCWD, encoded(aside).constData(),
-                        RENAME_NOREPLACE) == 0 ||
-            errno != EEXIST)
-            return;
+                        RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno != EEXIST)
+            return {};
     }
+    return {};
+}
+
+// The whole file, or no value and why. Opened without blocking (a FIFO swapped in after the
+// check must not hang the app) and checked again on the descriptor.
+std::optional<QByteArray> readRegularFile(const QString& path, std::error_code& error) {
+    const Posix::FileDescriptor file(
+        ::open(encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat status {};
+    if (!file.isOpen() || ::fstat(file.get(), &status) != 0) {
+        error = Posix::lastError();
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = std::make_error_code(std::errc::invalid_argument);
+        return std::nullopt;
+    }
+    const std::optional<std::string> bytes =
+        Posix::readAtMost(file.get(), std::size_t(DefaultsFile::largestFile), error);
+    if (!bytes)
+        return std::nullopt;
+    return QByteArray::fromStdString(*bytes);
+}
+
+void tell(const QString& line) {
+    std::fprintf(stderr, "Quorvel: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 } // namespace
 
-DefaultsFile::DefaultsFile(QString path) : m_path(std::move(path)) {}
+DefaultsFile::DefaultsFile(QString path, QObject* parent)
+    : QObject(parent), m_path(std::move(path)) {}
 
 QString DefaultsFile::standardPath() {
     return configHome() + QLatin1String("/quorvel/dev.tessom.quorvel.plist");
@@ -55,46 +96,111 @@ void DefaultsFile::set(const QString& key, const PlistValue& value) {
 
 void DefaultsFile::remove(const QString& key) {
     reloadIfChanged();
-    if (m_domain.erase(key) == 0 && !m_lastWriteFailed)
+    if (m_domain.erase(key) == 0 && m_saveFailure.isEmpty())
         return;
     write();
 }
 
+void DefaultsFile::retryPendingWrite() {
+    if (m_saveFailure.isEmpty())
+        return;
+    reloadIfChanged();
+    write();
+}
+
+void DefaultsFile::removeLeftoverTemporaries() const {
+    const QFileInfo file(m_path);
+    Posix::removeLeftoverTemporaries(QFile::encodeName(file.absolutePath()).toStdString(),
+                                     QFile::encodeName(file.fileName()).toStdString());
+}
+
 void DefaultsFile::reloadIfChanged() {
     // Until a pending write succeeds, memory holds the newest domain.
-    if (m_lastWriteFailed)
+    if (m_pendingWrite)
         return;
     struct stat status {};
     if (::stat(encoded(m_path).constData(), &status) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            return refuseWrites(tr("%1 cannot be reached (%2)").arg(m_path, systemError(errno)));
         if (m_modifiedNs != -1)
             m_domain.clear();
         forgetIdentity();
+        m_unusable.clear();
         return;
     }
-    if (!identityChanged(status))
+    // While the path is unusable, every access looks again whether it was mended.
+    if (m_unusable.isEmpty() && !identityChanged(status))
         return;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_domain.clear();
-        return;
-    }
-    const std::optional<PlistValue> root = PlistValue::fromBytes(file.readAll());
-    if (root && root->type() == PlistValue::Type::dictionary) {
-        m_domain = root->toDictionary();
-        return;
-    }
-    moveAside(m_path);
+    load(status);
+}
+
+void DefaultsFile::load(const struct stat& status) {
+    if (!S_ISREG(status.st_mode))
+        return refuseWrites(tr("%1 is not a regular file").arg(m_path));
+    if (status.st_size > largestFile)
+        return setAside(tr("it is larger than %1 MB").arg(largestFile / (1024 * 1024)));
+    std::error_code error;
+    const std::optional<QByteArray> bytes = readRegularFile(m_path, error);
+    if (!bytes)
+        return setAside(QString::fromStdString(error.message()));
+    const std::optional<PlistValue> root = PlistValue::fromBytes(*bytes);
+    if (!root || root->type() != PlistValue::Type::dictionary)
+        return setAside(tr("it is damaged"));
+    m_domain = root->toDictionary();
+    m_unusable.clear();
+    identityChanged(status);
+}
+
+void DefaultsFile::setAside(const QString& why) {
+    const QString aside = moveAside(m_path);
+    if (aside.isEmpty())
+        return refuseWrites(tr("%1 cannot be read (%2) and cannot be moved aside (%3)")
+                                .arg(m_path, why, systemError(errno)));
+    tell(tr("%1 could not be read (%2); it is kept as %3").arg(m_path, why, aside));
     m_domain.clear();
     forgetIdentity();
+    m_unusable.clear();
+    m_keptCopy = aside;
+    emit keptCopyChanged();
+}
+
+void DefaultsFile::refuseWrites(const QString& why) {
+    // The last domain read (or the one built in memory) stays; nothing it holds is lost.
+    forgetIdentity();
+    m_unusable = why;
 }
 
 void DefaultsFile::write() {
+    if (!m_unusable.isEmpty())
+        return recordFailure(m_unusable);
     const QByteArray bytes = PlistValue::dictionary(m_domain).toBinary();
+    QString error;
     struct stat written {};
-    m_lastWriteFailed =
-        bytes.isEmpty() || !FileReplacement::write(m_path, bytes, nullptr, &written);
-    if (!m_lastWriteFailed)
-        identityChanged(written);
+    if (bytes.isEmpty())
+        error = tr("the settings cannot be encoded");
+    else if (!FileReplacement::write(m_path, bytes, &error, &written))
+        error = error.isEmpty() ? tr("%1 cannot be written").arg(m_path) : error;
+    m_pendingWrite = !error.isEmpty();
+    if (m_pendingWrite)
+        return recordFailure(error);
+    identityChanged(written);
+    recordSuccess();
+}
+
+void DefaultsFile::recordFailure(const QString& why) {
+    if (m_saveFailure == why)
+        return;
+    if (m_saveFailure.isEmpty())
+        tell(tr("cannot save the settings: %1").arg(why));
+    m_saveFailure = why;
+    emit saveFailureChanged();
+}
+
+void DefaultsFile::recordSuccess() {
+    if (m_saveFailure.isEmpty())
+        return;
+    m_saveFailure.clear();
+    emit saveFailureChanged();
 }
 
 bool DefaultsFile::identityChanged(const struct stat& status) {

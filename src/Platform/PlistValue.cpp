@@ -1,6 +1,10 @@
 #include "PlistValue.h"
 
+#include "PlistBounds.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <plist/plist.h>
@@ -34,11 +38,19 @@ plist_t dictionaryNode(const PlistValue::Dictionary& entries) {
     return node;
 }
 
+// The library takes and hands back whole seconds and a fraction, both 32 bits wide: dates from
+// 1933 to 2069 around the reference date. A date beyond is held at the range's end, both ways,
+// so that it neither wraps around nor changes again at every write.
+qint64 msecsInLibraryRange(qint64 msecs) {
+    return std::clamp(msecs, qint64(std::numeric_limits<int32_t>::min()) * 1000 - 999,
+                      qint64(std::numeric_limits<int32_t>::max()) * 1000 + 999);
+}
+
 plist_t dateNode(const QDateTime& date) {
-    const qint64 msecs = referenceDate().msecsTo(date);
-    const qint64 seconds = msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000;
-    const qint64 usecs = (msecs - seconds * 1000) * 1000;
-    return plist_new_date(static_cast<int32_t>(seconds), static_cast<int32_t>(usecs));
+    // Truncated toward zero, the library's sum of seconds and fraction is exact.
+    const qint64 msecs = msecsInLibraryRange(referenceDate().msecsTo(date));
+    return plist_new_date(static_cast<int32_t>(msecs / 1000),
+                          static_cast<int32_t>(msecs % 1000 * 1000));
 }
 
 plist_t toNode(const PlistValue& value) {
@@ -66,22 +78,32 @@ plist_t toNode(const PlistValue& value) {
     return plist_new_dict();
 }
 
-std::optional<PlistValue> fromNode(plist_t node);
+std::optional<PlistValue> fromNode(plist_t node, int depth);
 
-std::optional<PlistValue> arrayFrom(plist_t node) {
+std::optional<PlistValue> arrayFrom(plist_t node, int depth) {
     PlistValue::Array items;
-    const uint32_t count = plist_array_get_size(node);
-    items.reserve(count);
-    for (uint32_t index = 0; index < count; ++index) {
-        std::optional<PlistValue> item = fromNode(plist_array_get_item(node, index));
+    items.reserve(plist_array_get_size(node));
+    // The iterator steps from item to item; asking for the item at an index walks the list
+    // from its start each time, which made long lists quadratic.
+    plist_array_iter iterator = nullptr;
+    plist_array_new_iter(node, &iterator);
+    for (;;) {
+        plist_t item = nullptr;
+        plist_array_next_item(node, iterator, &item);
         if (!item)
+            break;
+        std::optional<PlistValue> value = fromNode(item, depth);
+        if (!value) {
+            free(iterator);
             return std::nullopt;
-        items.push_back(std::move(*item));
+        }
+        items.push_back(std::move(*value));
     }
+    free(iterator);
     return PlistValue::array(std::move(items));
 }
 
-std::optional<PlistValue> dictionaryFrom(plist_t node) {
+std::optional<PlistValue> dictionaryFrom(plist_t node, int depth) {
     PlistValue::Dictionary entries;
     plist_dict_iter iterator = nullptr;
     plist_dict_new_iter(node, &iterator);
@@ -93,7 +115,7 @@ std::optional<PlistValue> dictionaryFrom(plist_t node) {
             free(key);
             break;
         }
-        std::optional<PlistValue> value = fromNode(item);
+        std::optional<PlistValue> value = fromNode(item, depth);
         const QString name = QString::fromUtf8(key);
         free(key);
         if (!value) {
@@ -106,12 +128,13 @@ std::optional<PlistValue> dictionaryFrom(plist_t node) {
     return PlistValue::dictionary(std::move(entries));
 }
 
-QString stringFrom(plist_t node) {
-    char* text = nullptr;
-    plist_get_string_val(node, &text);
-    QString result = QString::fromUtf8(text);
-    free(text);
-    return result;
+// Read with its length: the library's copying getter asserts on a NUL character inside.
+std::optional<PlistValue> stringFrom(plist_t node) {
+    uint64_t length = 0;
+    const char* text = plist_get_string_ptr(node, &length);
+    if (!text || memchr(text, '\0', length))
+        return std::nullopt;
+    return PlistValue::string(QString::fromUtf8(text, static_cast<qsizetype>(length)));
 }
 
 QByteArray dataFrom(plist_t node) {
@@ -132,10 +155,12 @@ QDateTime dateFrom(plist_t node) {
     // double, so round to the millisecond that QDateTime holds.
     const double fraction = seconds < 0 ? -double(usecs) : double(usecs);
     const double msecs = (double(seconds) * 1'000'000 + fraction) / 1000.0;
-    return referenceDate().addMSecs(std::llround(msecs));
+    return referenceDate().addMSecs(msecsInLibraryRange(std::llround(msecs)));
 }
 
-std::optional<PlistValue> fromNode(plist_t node) {
+// `depth` counts the containers around the node; the bounds check keeps it small, this keeps
+// the recursion bounded whatever the library handed back.
+std::optional<PlistValue> fromNode(plist_t node, int depth) {
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         uint8_t value = 0;
@@ -153,11 +178,11 @@ std::optional<PlistValue> fromNode(plist_t node) {
         return PlistValue::real(value);
     }
     case PLIST_STRING:
-        return PlistValue::string(stringFrom(node));
+        return stringFrom(node);
     case PLIST_ARRAY:
-        return arrayFrom(node);
+        return depth < PlistBounds::deepestNesting ? arrayFrom(node, depth + 1) : std::nullopt;
     case PLIST_DICT:
-        return dictionaryFrom(node);
+        return depth < PlistBounds::deepestNesting ? dictionaryFrom(node, depth + 1) : std::nullopt;
     case PLIST_DATE:
         return PlistValue::date(dateFrom(node));
     case PLIST_DATA:
@@ -167,12 +192,27 @@ std::optional<PlistValue> fromNode(plist_t node) {
     }
 }
 
+struct SameValue {
+    template <typename T> bool operator()(const T& left, const T& right) const {
+        return left == right;
+    }
+    // NaN equals NaN here: a stored value must compare equal to itself when read back.
+    bool operator()(double left, double right) const {
+        return left == right || (std::isnan(left) && std::isnan(right));
+    }
+    template <typename T, typename U> bool operator()(const T&, const U&) const { return false; }
+};
+
 template <typename T> const T& emptyValue() {
     static const T empty{};
     return empty;
 }
 
 } // namespace
+
+bool PlistValue::operator==(const PlistValue& other) const {
+    return std::visit(SameValue{}, m_value, other.m_value);
+}
 
 QByteArray PlistValue::toData() const {
     const auto* value = std::get_if<QByteArray>(&m_value);
@@ -225,12 +265,13 @@ QByteArray PlistValue::toBinary() const {
 }
 
 std::optional<PlistValue> PlistValue::fromBytes(const QByteArray& bytes) {
-    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max())
+    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max() ||
+        !PlistBounds::acceptable(bytes))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
     if (!root)
         return std::nullopt;
     PlistNode node(root);
-    return fromNode(root);
+    return fromNode(root, 0);
 }

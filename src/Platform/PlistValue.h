@@ -11,7 +11,7 @@
 
 // One value of a property list: data, string, boolean, integer, real, date, array or dictionary.
 // Equality is value equality member by member, with no conversion between types (a boolean true
-// is not the integer 1), which is what the recovery copy check relies on.
+// is not the integer 1) and NaN equal to NaN, which is what the recovery copy check relies on.
 class PlistValue {
 public:
     using Array = std::vector<PlistValue>;
@@ -45,7 +45,7 @@ public:
     const Array& toArray() const;
     const Dictionary& toDictionary() const;
 
-    bool operator==(const PlistValue& other) const { return m_value == other.m_value; }
+    bool operator==(const PlistValue& other) const;
 
     // Binary property list bytes ("bplist00") of this value; empty when it cannot be encoded.
     QByteArray toBinary() const;

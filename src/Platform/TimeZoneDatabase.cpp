@@ -4,6 +4,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimeZone>
 #include <algorithm>
 #include <optional>
 #include <sys/stat.h>
@@ -79,7 +81,64 @@ QString zoneFromLocaltimeLink(const QString& database, const QString& localtime)
     return TimeZoneDatabase::zoneFile(database, name).isEmpty() ? QString() : name;
 }
 
-// $TZ as ":Area/City", "Area/City" or a path to a TZif file; no value when it names no zone file.
+// A TZif file is a few kilobytes; anything much larger is not one.
+constexpr qint64 largestTzif = 1024 * 1024;
+
+// The database zone whose TZif bytes equal those of `localtime` (a plain copy, or a link that
+// names no zone): the one /etc/timezone names when it is among them, else the first that is a
+// file of its own rather than a link to another, else the first. Empty when none is equal.
+QString zoneFromLocaltimeContent(const QString& database, const QString& localtime,
+                                 const QString& configFolder) {
+    QFile file(localtime);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > largestTzif)
+        return {};
+    const QByteArray bytes = file.readAll();
+    QStringList matches;
+    for (const QString& name : TimeZoneDatabase::identifiers(database)) {
+        QFile candidate(database + QLatin1Char('/') + name);
+        if (candidate.size() == bytes.size() && candidate.open(QIODevice::ReadOnly) &&
+            candidate.readAll() == bytes)
+            matches << name;
+    }
+    if (matches.isEmpty())
+        return {};
+    const QString named = zoneFromTimezoneFile(database, configFolder);
+    if (matches.contains(named))
+        return named;
+    for (const QString& name : matches)
+        if (!QFileInfo(database + QLatin1Char('/') + name).isSymLink())
+            return name;
+    return matches.first();
+}
+
+// The standard offset (seconds east of UTC) of a POSIX TZ rule such as "JST-9", "<+0545>-5:45"
+// or "CET-1CEST,M3.5.0,M10.5.0/3": a name of three or more letters, or of three or more
+// characters in angle brackets, then an offset west of UTC. No value when it does not start so.
+std::optional<int> posixStandardOffset(const QString& rule) {
+    static const QRegularExpression start(QStringLiteral(
+        "^(?:[A-Za-z]{3,}|<[A-Za-z0-9+-]{3,}>)([+-]?)(\\d{1,2})(?::(\\d{2}))?(?::(\\d{2}))?"));
+    const QRegularExpressionMatch match = start.match(rule);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int magnitude = match.captured(2).toInt() * 3600 + match.captured(3).toInt() * 60 +
+                          match.captured(4).toInt();
+    return match.captured(1) == QLatin1String("-") ? magnitude : -magnitude;
+}
+
+// A zone with a POSIX TZ rule's offsets, named by the rule itself. Qt reads such a rule as a zone
+// name too, but also reads "UTC+05:00" its own way (east of UTC); such a disagreement is no zone.
+std::optional<TimeZoneDatabase::SystemZone> zoneFromPosixRule(const QString& rule) {
+    const std::optional<int> offset = posixStandardOffset(rule);
+    if (!offset)
+        return std::nullopt;
+    const QTimeZone zone(rule.toUtf8());
+    if (!zone.isValid() || zone.standardTimeOffset(QDateTime::currentDateTimeUtc()) != *offset)
+        return std::nullopt;
+    return TimeZoneDatabase::SystemZone{rule, QString()};
+}
+
+// $TZ as ":Area/City", "Area/City", a path to a TZif file or a POSIX rule; no value when it
+// names no zone.
 std::optional<TimeZoneDatabase::SystemZone> zoneFromEnvironment(const QString& database) {
     if (!qEnvironmentVariableIsSet("TZ"))
         return std::nullopt;
@@ -91,7 +150,7 @@ std::optional<TimeZoneDatabase::SystemZone> zoneFromEnvironment(const QString& d
     if (!QDir::isAbsolutePath(value)) {
         const QString file = TimeZoneDatabase::zoneFile(database, value);
         if (file.isEmpty())
-            return std::nullopt;
+            return zoneFromPosixRule(value);
         return TimeZoneDatabase::SystemZone{value, file};
     }
     if (!isTzifFile(value))
@@ -157,6 +216,8 @@ SystemZone systemZone(const QString& database, const QString& configFolder) {
     const QString localtime = configFolder + QLatin1String("/localtime");
     const bool hasLocaltime = isTzifFile(localtime);
     QString name = hasLocaltime ? zoneFromLocaltimeLink(database, localtime) : QString();
+    if (name.isEmpty() && hasLocaltime)
+        name = zoneFromLocaltimeContent(database, localtime, configFolder);
     if (name.isEmpty())
         name = zoneFromTimezoneFile(database, configFolder);
     if (name.isEmpty())

@@ -17,7 +17,9 @@ QString zoneFile(const QString& database, const QString& identifier);
 // The zone and link names of the database that have a TZif file, sorted.
 QStringList identifiers(const QString& database);
 
-// The zone the system uses, found from $TZ, then `configFolder`/localtime's link target, then
+// The zone the system uses, found from $TZ (a zone name, a TZif file or a POSIX rule, which
+// names itself and has no file), then `configFolder`/localtime's link target, then the database
+// zone with the same bytes as that file (`configFolder`/timezone choosing among equal ones), then
 // `configFolder`/timezone, else UTC; `dataPath` is the TZif file the system reads.
 struct SystemZone {
     QString identifier;

@@ -1,16 +1,22 @@
 #include "Platform/DefaultsFile.h"
 
+#include "PermissionBitsBind.h"
 #include "ScopedEnv.h"
 #include "TemporaryFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -162,6 +168,7 @@ TEST_F(DefaultsFileTest, FailedWriteKeepsTheOldFileAndTheValueAndIsRetried) {
     EXPECT_EQ(readFile(domainPath()), before);
     EXPECT_EQ(defaults.object("large")->toData().size(), 64 * 1024);
     EXPECT_EQ(filesInDomainFolder(), QStringList{"dev.tessom.quorvel.plist"});
+    EXPECT_FALSE(DefaultsFile(domainPath()).object("large"));
 
     defaults.set("after", PlistValue::integer(2));
     EXPECT_FALSE(defaults.lastWriteFailed());
@@ -182,6 +189,179 @@ TEST_F(DefaultsFileTest, WriteOntoADirectoryFailsUntilThePathIsFree) {
     defaults.remove("missing");
     EXPECT_FALSE(defaults.lastWriteFailed());
     EXPECT_EQ(DefaultsFile(domainPath()).object("key")->toString(), "value");
+}
+
+// What a DefaultsFile did, as the app and its banner see it.
+struct Observed {
+    explicit Observed(DefaultsFile& defaults) {
+        QObject::connect(&defaults, &DefaultsFile::saveFailureChanged,
+                         [this] { ++failureChanges; });
+        QObject::connect(&defaults, &DefaultsFile::keptCopyChanged, [this] { ++keptCopyChanges; });
+    }
+    int failureChanges = 0;
+    int keptCopyChanges = 0;
+};
+
+// Standard error of this process collected in a file while the object lives.
+class CapturedErrors {
+public:
+    CapturedErrors() : m_saved(::dup(STDERR_FILENO)) {
+        std::fflush(stderr);
+        const int file = ::open(m_file.file("stderr").c_str(), O_WRONLY | O_CREAT, 0600);
+        ::dup2(file, STDERR_FILENO);
+        ::close(file);
+    }
+    ~CapturedErrors() { restore(); }
+    QStringList lines() {
+        restore();
+        return QString::fromLocal8Bit(readFile(QString::fromStdString(m_file.file("stderr"))))
+            .split('\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    void restore() {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    TemporaryFolder m_file;
+    int m_saved;
+};
+
+TEST_F(DefaultsFileTest, AFileThatCannotBeUsedIsNeverWrittenOver) {
+    PermissionBitsBind permissionsBind;
+    const QByteArray original =
+        PlistValue::dictionary({{"mine", PlistValue::integer(7)}}).toBinary();
+    const QString quorvel = folder() + "/quorvel";
+    const auto regularFile = [&](mode_t mode) {
+        writeFile(domainPath(), original);
+        ::chmod(QFile::encodeName(domainPath()).constData(), mode);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        mode_t folderMode;
+        bool movedAside;
+    } cases[] = {
+        {"unopenable", [&] { regularFile(0); }, 0700, true},
+        {"unopenable in a folder that cannot change", [&] { regularFile(0); }, 0500, false},
+        {"larger than any settings file",
+         [&] {
+             regularFile(0600);
+             ASSERT_EQ(::truncate(QFile::encodeName(domainPath()).constData(),
+                                  DefaultsFile::largestFile + 1),
+                       0);
+         },
+         0700, true},
+        {"a FIFO",
+         [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(domainPath()).constData(), 0600), 0); }, 0700,
+         false},
+        {"a directory", [&] { ASSERT_TRUE(QDir().mkpath(domainPath())); }, 0700, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(QDir().mkpath(quorvel));
+        test.make();
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(domainPath()).constData(), &before), 0);
+        ::chmod(QFile::encodeName(quorvel).constData(), test.folderMode);
+
+        DefaultsFile defaults(domainPath());
+        Observed observed(defaults);
+        EXPECT_FALSE(defaults.object("mine"));
+        defaults.set("key", PlistValue::string("value"));
+        EXPECT_EQ(defaults.object("key")->toString(), "value");
+        ::chmod(QFile::encodeName(quorvel).constData(), 0700);
+
+        const QStringList aside = QDir(quorvel).entryList({"*.unreadable-*"}, QDir::AllEntries);
+        if (test.movedAside) {
+            ASSERT_EQ(aside.size(), 1);
+            EXPECT_EQ(defaults.keptCopy(), quorvel + "/" + aside.first());
+            EXPECT_EQ(observed.keptCopyChanges, 1);
+            EXPECT_TRUE(defaults.saveFailure().isEmpty());
+            EXPECT_EQ(DefaultsFile(domainPath()).object("key")->toString(), "value");
+        } else {
+            EXPECT_TRUE(aside.isEmpty());
+            EXPECT_TRUE(defaults.keptCopy().isEmpty());
+            EXPECT_FALSE(defaults.saveFailure().isEmpty());
+            EXPECT_EQ(observed.failureChanges, 1);
+            struct stat after {};
+            ASSERT_EQ(::lstat(QFile::encodeName(domainPath()).constData(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+        }
+        const QString kept = test.movedAside ? quorvel + "/" + aside.first() : domainPath();
+        ::chmod(QFile::encodeName(kept).constData(), 0600);
+        if (QFileInfo(kept).isFile() && QFileInfo(kept).size() == original.size()) {
+            EXPECT_EQ(readFile(kept), original);
+        }
+        std::filesystem::remove_all(quorvel.toStdString());
+    }
+}
+
+TEST_F(DefaultsFileTest, AnUnreadableFileThatBecomesReadableIsReadNotReplaced) {
+    PermissionBitsBind permissionsBind;
+    const QString quorvel = folder() + "/quorvel";
+    ASSERT_TRUE(QDir().mkpath(quorvel));
+    writeFile(domainPath(), PlistValue::dictionary({{"mine", PlistValue::integer(7)}}).toBinary());
+    ::chmod(QFile::encodeName(domainPath()).constData(), 0);
+    ::chmod(QFile::encodeName(quorvel).constData(), 0500);
+
+    DefaultsFile defaults(domainPath());
+    defaults.set("key", PlistValue::string("in memory"));
+    EXPECT_TRUE(defaults.lastWriteFailed());
+
+    ::chmod(QFile::encodeName(quorvel).constData(), 0700);
+    ::chmod(QFile::encodeName(domainPath()).constData(), 0600);
+    EXPECT_EQ(defaults.object("mine")->toInteger(), 7);
+    defaults.set("key", PlistValue::string("saved"));
+    EXPECT_FALSE(defaults.lastWriteFailed());
+    DefaultsFile reader(domainPath());
+    EXPECT_EQ(reader.object("mine")->toInteger(), 7);
+    EXPECT_EQ(reader.object("key")->toString(), "saved");
+}
+
+TEST_F(DefaultsFileTest, EachFailureEpisodeIsToldOnceAndEndsWithAWrite) {
+    ASSERT_TRUE(QDir().mkpath(domainPath()));
+    DefaultsFile defaults(domainPath());
+    Observed observed(defaults);
+    CapturedErrors errors;
+    for (int change = 0; change < 3; ++change)
+        defaults.set("count", PlistValue::integer(change));
+    EXPECT_EQ(observed.failureChanges, 1);
+    EXPECT_TRUE(defaults.saveFailure().contains(domainPath()))
+        << defaults.saveFailure().toStdString();
+
+    ASSERT_TRUE(QDir().rmdir(domainPath()));
+    defaults.retryPendingWrite();
+    EXPECT_TRUE(defaults.saveFailure().isEmpty());
+    EXPECT_EQ(observed.failureChanges, 2);
+    EXPECT_EQ(DefaultsFile(domainPath()).object("count")->toInteger(), 2);
+
+    ASSERT_TRUE(QFile::remove(domainPath()));
+    ASSERT_TRUE(QDir().mkpath(domainPath()));
+    defaults.set("count", PlistValue::integer(3));
+    const QStringList lines = errors.lines();
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith("Quorvel: cannot save the settings: ")) << line.toStdString();
+}
+
+TEST_F(DefaultsFileTest, LeftoverTemporaryFilesOfThisFileAreRemoved) {
+    ASSERT_TRUE(QDir().mkpath(folder() + "/quorvel"));
+    const QStringList leftovers{".dev.tessom.quorvel.plist.tmp-a1B2c3",
+                                ".dev.tessom.quorvel.plist.tmp-zzzzzz"};
+    const QStringList others{".other.plist.tmp-a1B2c3", "dev.tessom.quorvel.plist.tmp-a1B2c3",
+                             ".dev.tessom.quorvel.plist.tmp-toolong", "dev.tessom.quorvel.plist"};
+    for (const QString& name : leftovers + others)
+        writeFile(folder() + "/quorvel/" + name, "x");
+    DefaultsFile(domainPath()).removeLeftoverTemporaries();
+    QStringList expected = others;
+    expected.sort();
+    EXPECT_EQ(filesInDomainFolder(), expected);
 }
 
 TEST(DefaultsFileStandardPath, FollowsXdgConfigHomeElseHome) {

@@ -1,6 +1,11 @@
 #include "Platform/PlistValue.h"
 
+#include "BinaryPlistBuilder.h"
+
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -73,6 +78,108 @@ TEST(PlistValue, RejectsBytesThatAreNoPropertyList) {
                                     truncated, QByteArray("<plist><dict><key>a</key>")}) {
         SCOPED_TRACE(bytes.toHex().toStdString());
         EXPECT_FALSE(PlistValue::fromBytes(bytes));
+    }
+}
+
+QByteArray nestedXml(int depth) {
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\">" +
+           QByteArray("<array>").repeated(depth) + QByteArray("</array>").repeated(depth) +
+           "</plist>";
+}
+
+// Each level refers twice to the one below: tiny as a file, 2^levels values when expanded.
+QByteArray sharedBinary(int levels) {
+    BinaryPlistBuilder objects;
+    int below = objects.add(BinaryPlistBuilder::ascii("x"));
+    for (int level = 0; level < levels; ++level)
+        below = objects.add(BinaryPlistBuilder::array({below, below}));
+    return objects.bytes(below);
+}
+
+QByteArray stringInDictionaryBinary(const QByteArray& key, const QByteArray& value) {
+    BinaryPlistBuilder objects;
+    const int keyObject = objects.add(key);
+    const int valueObject = objects.add(value);
+    return objects.bytes(objects.add(BinaryPlistBuilder::dictionary(keyObject, valueObject)));
+}
+
+QByteArray xmlDictionary(const QByteArray& key, const QByteArray& value) {
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>" + key + "</key><string>" +
+           value + "</string></dict></plist>";
+}
+
+TEST(PlistValueHostileInput, IsRefusedWithoutCrashingAndItsNeighboursAreRead) {
+    BinaryPlistBuilder loop;
+    loop.add(BinaryPlistBuilder::array({0}));
+    const QByteArray nul("a\0b", 3);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool readable;
+    } cases[] = {
+        {"binary, nested 512 deep", nestedBinaryArrays(512), true},
+        {"binary, nested 513 deep", nestedBinaryArrays(513), false},
+        {"binary, nested 200000 deep", nestedBinaryArrays(200'000), false},
+        {"XML, nested 512 deep", nestedXml(512), true},
+        {"XML, nested 513 deep", nestedXml(513), false},
+        {"XML, nested 1000000 deep", nestedXml(1'000'000), false},
+        {"binary, shared 16 levels", sharedBinary(16), true},
+        {"binary, shared 64 levels", sharedBinary(64), false},
+        {"binary, an array holding itself", loop.bytes(0), false},
+        {"binary, ASCII string",
+         stringInDictionaryBinary(BinaryPlistBuilder::ascii("k"), BinaryPlistBuilder::ascii("ab")),
+         true},
+        {"binary, NUL in an ASCII string",
+         stringInDictionaryBinary(BinaryPlistBuilder::ascii("k"), BinaryPlistBuilder::ascii(nul)),
+         false},
+        {"binary, NUL in a UTF-16 string",
+         stringInDictionaryBinary(BinaryPlistBuilder::ascii("k"),
+                                  BinaryPlistBuilder::utf16(QStringLiteral("é\u0000x"))),
+         false},
+        {"binary, NUL in a key",
+         stringInDictionaryBinary(BinaryPlistBuilder::ascii(nul), BinaryPlistBuilder::ascii("v")),
+         false},
+        {"XML, NUL in a string", xmlDictionary("k", nul), false},
+        {"XML, NUL in a key", xmlDictionary(nul, "v"), false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::optional<PlistValue> value = PlistValue::fromBytes(test.bytes);
+        EXPECT_EQ(value.has_value(), test.readable);
+    }
+    const std::optional<PlistValue> utf16 = PlistValue::fromBytes(stringInDictionaryBinary(
+        BinaryPlistBuilder::ascii("k"), BinaryPlistBuilder::utf16(QStringLiteral("é東x"))));
+    ASSERT_TRUE(utf16);
+    EXPECT_EQ(utf16->toDictionary().at("k").toString(), QStringLiteral("é東x"));
+}
+
+TEST(PlistValue, NotANumberEqualsItselfAlsoAfterTheFile) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const PlistValue value = PlistValue::array({PlistValue::real(nan), PlistValue::real(-0.0)});
+    EXPECT_TRUE(value == PlistValue::array({PlistValue::real(nan), PlistValue::real(0.0)}));
+    EXPECT_FALSE(value == PlistValue::array({PlistValue::real(1.0), PlistValue::real(0.0)}));
+    EXPECT_FALSE(PlistValue::real(nan) == PlistValue::real(0.0));
+    const std::optional<PlistValue> decoded = PlistValue::fromBytes(value.toBinary());
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(std::isnan(decoded->toArray().at(0).toReal()));
+    EXPECT_TRUE(*decoded == value);
+}
+
+TEST(PlistValue, DatesBeyondWhatTheLibraryHoldsStayAtItsEnds) {
+    const struct {
+        QDateTime date;
+        const char* read;
+    } cases[] = {
+        {QDateTime(QDate(2068, 5, 1), QTime(10, 0, 0, 250), Qt::UTC), "2068-05-01T10:00:00.250Z"},
+        {QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC), "2069-01-19T03:14:07.999Z"},
+        {QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC), "1932-12-13T20:45:51.001Z"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.read);
+        const auto once = PlistValue::fromBytes(PlistValue::date(test.date).toBinary());
+        ASSERT_TRUE(once);
+        EXPECT_EQ(once->toDate().toString(Qt::ISODateWithMs), test.read);
+        EXPECT_TRUE(*PlistValue::fromBytes(once->toBinary()) == *once);
     }
 }
 

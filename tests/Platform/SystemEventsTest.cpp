@@ -43,7 +43,11 @@ TEST_F(SystemEventsZone, OtherFilesInTheFolderDoNotFire) {
     EXPECT_FALSE(changed.wait(600));
 }
 
+// Setting the clock, even to the time it already shows, tells every process on the machine that
+// the clock was set; so it runs only where someone allowed it for this machine by hand.
 TEST(SystemEventsClock, SettingTheClockFires) {
+    if (qEnvironmentVariable("QUORVEL_TEST_MAY_SET_CLOCK") != QLatin1String("yes"))
+        GTEST_SKIP() << "set QUORVEL_TEST_MAY_SET_CLOCK=yes to let this test set the system clock";
     TemporaryFolder config;
     SystemEvents events(QString::fromStdString(config.path()));
     QSignalSpy changed(&events, &SystemEvents::clockChanged);

@@ -4,6 +4,7 @@
 #include "TemporaryFolder.h"
 
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -191,6 +192,99 @@ TEST_F(SystemZone, LocaltimeLinkThenTimezoneFileThenUtc) {
 TEST_F(SystemZone, UnknownTimezoneFileNameFallsBackToUtc) {
     writeTimezoneFile("../../etc/passwd\n");
     EXPECT_EQ(TimeZone::current(config()).identifier(), "UTC");
+}
+
+// A tz database of a few zones: Asia/Tokyo with the link Japan, and Europe/Paris with an equal
+// copy Europe/Monaco; /etc stands in a folder of its own.
+class LocalZoneByContent : public SystemZone {
+protected:
+    void SetUp() override {
+        for (const char* area : {"Asia", "Europe"})
+            ASSERT_EQ(::mkdir(m_database.file(area).c_str(), 0755), 0);
+        for (const char* zone : {"Asia/Tokyo", "Europe/Paris", "UTC"})
+            copyZone(zone, m_database.file(zone));
+        copyZone("Europe/Paris", m_database.file("Europe/Monaco"));
+        ASSERT_EQ(::symlink("Asia/Tokyo", m_database.file("Japan").c_str()), 0);
+    }
+    static void copyZone(const QString& zone, const std::string& to) {
+        ::unlink(to.c_str());
+        ASSERT_TRUE(QFile::copy("/usr/share/zoneinfo/" + zone, QString::fromStdString(to)));
+    }
+
+    TemporaryFolder m_database;
+    ScopedEnv m_tzdir{"TZDIR", m_database.path()};
+};
+
+TEST_F(LocalZoneByContent, APlainCopyIsNamedByTheZoneWithTheSameBytes) {
+    const std::string localtime = m_config.file("localtime");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* timezoneFile;
+        const char* expected;
+    } cases[] = {
+        {"a stale /etc/timezone", [&] { copyZone("Asia/Tokyo", localtime); }, "Europe/Paris\n",
+         "Asia/Tokyo"},
+        {"no /etc/timezone: the zone, not the link", [&] { copyZone("Asia/Tokyo", localtime); },
+         nullptr, "Asia/Tokyo"},
+        {"/etc/timezone picks among equal zones", [&] { copyZone("Europe/Paris", localtime); },
+         "Europe/Monaco\n", "Europe/Monaco"},
+        {"a link outside the database",
+         [&] {
+             copyZone("Asia/Tokyo", m_config.file("tokyo-copy"));
+             ASSERT_EQ(::symlink(m_config.file("tokyo-copy").c_str(), localtime.c_str()), 0);
+         },
+         nullptr, "Asia/Tokyo"},
+        {"bytes of no zone: /etc/timezone as before",
+         [&] {
+             QFile file(QString::fromStdString(localtime));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("TZif2 of no zone in the database");
+         },
+         "Asia/Tokyo\n", "Asia/Tokyo"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ::unlink(localtime.c_str());
+        ::unlink(m_config.file("timezone").c_str());
+        test.make();
+        if (test.timezoneFile)
+            writeTimezoneFile(test.timezoneFile);
+        const TimeZone zone = TimeZone::current(config());
+        EXPECT_EQ(zone.identifier(), test.expected);
+        QFile file(QString::fromStdString(localtime));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(zone.data(), file.readAll());
+    }
+}
+
+TEST_F(SystemZone, APosixRuleInTzIsAZoneWithThatRule) {
+    linkLocaltime("/usr/share/zoneinfo/Europe/Paris");
+    const QDateTime january = utc("2026-01-15T12:00:00Z");
+    const QDateTime july = utc("2026-07-15T12:00:00Z");
+    const struct {
+        const char* tz;
+        const char* identifier;
+        int januaryOffset;
+        int julyOffset;
+    } cases[] = {
+        {"JST-9", "JST-9", 9 * 3600, 9 * 3600},
+        {"<+0545>-5:45", "<+0545>-5:45", 20700, 20700},
+        {"XST5XDT,M3.2.0,M11.1.0", "XST5XDT,M3.2.0,M11.1.0", -5 * 3600, -4 * 3600},
+        // Read as east of UTC by one library and west by the other: no zone.
+        {"UTC+05:00", "Europe/Paris", 3600, 7200},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.tz);
+        ScopedEnv environment("TZ", test.tz);
+        const TimeZone zone = TimeZone::current(config());
+        EXPECT_EQ(zone.identifier(), test.identifier);
+        EXPECT_EQ(zone.secondsFromGMT(january), test.januaryOffset);
+        EXPECT_EQ(zone.secondsFromGMT(july), test.julyOffset);
+        EXPECT_FALSE(TimeZone::named(test.tz));
+    }
+    ScopedEnv environment("TZ", "JST-9");
+    EXPECT_EQ(TimeZone::current(config()).fields(utc("2026-12-16T20:00:00Z")).weekday, 5);
 }
 
 } // namespace

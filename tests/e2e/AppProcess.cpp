@@ -75,3 +75,9 @@ void AppProcess::stop() {
         waitForExit(std::chrono::seconds(5));
     }
 }
+
+void AppProcess::signal(int number) {
+    if (m_pid > 0) {
+        ::kill(m_pid, number);
+    }
+}

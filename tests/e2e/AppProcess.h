@@ -23,6 +23,8 @@ public:
     // The exit status when the process ended within the time, else -1.
     int waitForExit(std::chrono::milliseconds timeout);
     void stop();
+    // Sends the signal (SIGKILL to stop it in the middle of whatever it does).
+    void signal(int number);
 
 private:
     pid_t m_pid = -1;

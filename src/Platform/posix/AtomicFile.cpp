@@ -6,18 +6,23 @@
 #include "Platform/posix/PrivateFolder.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace Posix {
 
 namespace {
 
+constexpr std::string_view temporaryInfix = ".tmp-";
+constexpr std::string_view temporarySuffix = "XXXXXX";
+
 std::string temporaryPattern(const std::string& path) {
     const auto slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return folder + "." + name + ".tmp-XXXXXX";
+    return folder + "." + name + std::string(temporaryInfix) + std::string(temporarySuffix);
 }
 
 // The new file is in place either way; a failed folder sync only weakens durability.
@@ -66,6 +71,33 @@ std::error_code replaceFile(const std::string& path, std::string_view bytes, Dur
         syncFolder(parentFolder(path));
     }
     return {};
+}
+
+bool isReplacementTemporary(std::string_view name, std::string_view target) {
+    const std::size_t framing = 1 + temporaryInfix.size() + temporarySuffix.size();
+    if (name.size() <= framing || name.front() != '.')
+        return false;
+    const std::string_view named = name.substr(1, name.size() - framing);
+    return name.substr(name.size() - temporarySuffix.size() - temporaryInfix.size(),
+                       temporaryInfix.size()) == temporaryInfix &&
+           (target.empty() || named == target);
+}
+
+std::size_t removeLeftoverTemporaries(const std::string& folder, std::string_view target) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
+    if (!directory) {
+        return 0;
+    }
+    std::size_t removed = 0;
+    while (const dirent* entry = ::readdir(directory.get())) {
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat status {};
+        if (isReplacementTemporary(entry->d_name, target) && ::lstat(path.c_str(), &status) == 0 &&
+            S_ISREG(status.st_mode) && ::unlink(path.c_str()) == 0) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 } // namespace Posix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -21,5 +22,14 @@ enum class Durability {
 // no other writer's file is mistaken for it. The folder must exist.
 std::error_code replaceFile(const std::string& path, std::string_view bytes, Durability durability,
                             struct stat* written = nullptr);
+
+// Whether `name` (without folder) is one of the hidden siblings replaceFile() writes before its
+// rename: of the file named `target` when one is given, else of any file.
+bool isReplacementTemporary(std::string_view name, std::string_view target = {});
+
+// Removes from `folder` the regular files that are replacement temporaries (of `target` when
+// given) which a writer that died before its rename left behind; returns how many. Only for a
+// moment when no writer of the folder is at work, such as a program's start.
+std::size_t removeLeftoverTemporaries(const std::string& folder, std::string_view target = {});
 
 } // namespace Posix

@@ -66,4 +66,38 @@ TEST(AtomicFileTest, AFailureLeavesTheTargetAndNoSibling) {
     EXPECT_EQ(contentOf(folder.file("taken/inside")), "kept");
 }
 
+TEST(AtomicFileTest, LeftoverTemporariesAreToldApartAndRemoved) {
+    const struct {
+        const char* name;
+        bool ofList;
+        bool ofAny;
+    } cases[] = {
+        {".list.plist.tmp-a1B2c3", true, true},
+        {".other.json.tmp-a1B2c3", false, true},
+        {".0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0.response.tmp-Zz9Yy8", false, true},
+        {"list.plist.tmp-a1B2c3", false, false},
+        {".list.plist.tmp-toolong", false, false},
+        {".list.plist.tmp-short", false, false},
+        {".tmp-a1B2c3", false, false},
+        {"list.plist", false, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(Posix::isReplacementTemporary(test.name, "list.plist"), test.ofList);
+        EXPECT_EQ(Posix::isReplacementTemporary(test.name), test.ofAny);
+    }
+
+    TemporaryFolder folder;
+    for (const auto& test : cases) {
+        std::ofstream(folder.file(test.name)) << "partial";
+    }
+    fs::create_directory(folder.file(".folder.tmp-a1B2c3"));
+    EXPECT_EQ(Posix::removeLeftoverTemporaries(folder.path(), "list.plist"), 1u);
+    EXPECT_EQ(Posix::removeLeftoverTemporaries(folder.path()), 2u);
+    EXPECT_EQ(entries(folder.path()),
+              (std::vector<std::string>{".folder.tmp-a1B2c3", ".list.plist.tmp-short",
+                                        ".list.plist.tmp-toolong", ".tmp-a1B2c3", "list.plist",
+                                        "list.plist.tmp-a1B2c3"}));
+}
+
 } // namespace
