@@ -17,8 +17,9 @@ std::error_code checkFile(int fd, std::size_t maxBytes) {
     if (::fstat(fd, &status) != 0) {
         return Posix::lastError();
     }
-    // Another user's file could carry forged requests or answers.
-    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+    // Another user's file could carry forged requests or answers. Every file of the channel is
+    // published by a rename and so has one name; a second link is someone else's doing.
+    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || status.st_nlink > 1) {
         return std::make_error_code(std::errc::operation_not_permitted);
     }
     if (status.st_size < 1) {

@@ -16,9 +16,9 @@ namespace AgentChannelFiles {
 std::error_code publish(const std::string& directory, std::string_view name,
                         std::string_view content);
 
-// The content of the file at `path` when it is this user's own regular file (a link is not
-// followed, a FIFO does not block) of 1 to `maxBytes` bytes; otherwise no value and `error` says
-// why (ENOENT when there is no file).
+// The content of the file at `path` when it is this user's own regular file with one name (a
+// symbolic link is not followed, a FIFO does not block, a hard link is refused) of 1 to
+// `maxBytes` bytes; otherwise no value and `error` says why (ENOENT when there is no file).
 std::optional<std::string> read(const std::string& path, std::size_t maxBytes,
                                 std::error_code& error);
 

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <memory>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -56,7 +57,11 @@ QString ChannelDirectory::describeFailure(const char* action, std::string_view p
 }
 
 void ChannelDirectory::remove(std::string_view name) const {
-    ::unlink(filePath(name).c_str());
+    const std::string path = filePath(name);
+    // A folder under a channel name goes as well, but only when empty: what it holds is not the
+    // channel's to delete, and it is never served either way.
+    if (::unlink(path.c_str()) != 0 && errno == EISDIR)
+        ::rmdir(path.c_str());
 }
 
 std::string_view ChannelDirectory::extension(std::string_view name) {

@@ -23,7 +23,8 @@ public:
     std::optional<std::vector<std::string>> list(Failure* failure = nullptr) const;
     // Replaces the file whole: it becomes visible under its name only once complete, mode 0600.
     Failure writeFile(std::string_view name, const std::string& content) const;
-    // Removes the entry (never a folder's contents); a failure is left to the next clean-up.
+    // Removes the entry, a folder only when it is empty (never a folder's contents); a failure
+    // is left to the next clean-up.
     void remove(std::string_view name) const;
 
     // The text after the last dot of a name ("" when there is none), and the text before it.

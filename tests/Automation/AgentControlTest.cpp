@@ -216,6 +216,14 @@ TEST_F(AgentControlTest, RequestFilesFailingTheChecksAreDeletedUnanswered) {
         {"SymbolicLink", [&](const std::string& path) { fs::create_symlink(linkTarget, path); },
          false},
         {"NotARegularFile", [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }, false},
+        {"SecondHardLink", [&](const std::string& path) { fs::create_hard_link(linkTarget, path); },
+         false},
+        {"EmptyFolder", [](const std::string& path) { fs::create_directory(path); }, false},
+        {"LoneSurrogate",
+         withContent(R"({"token":")" + control->token() + R"(","arguments":["\ud800"]})"), false},
+        {"NulInArgument",
+         withContent(R"({"token":")" + control->token() + R"(","arguments":["status\u0000"]})"),
+         true},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -228,6 +236,23 @@ TEST_F(AgentControlTest, RequestFilesFailingTheChecksAreDeletedUnanswered) {
         EXPECT_EQ(fs::exists(responsePath(name)), testCase.answered);
     }
     EXPECT_EQ(readFile(linkTarget), valid) << "a link's target is left alone";
+}
+
+TEST_F(AgentControlTest, FolderNamedAsARequestKeepsWhatItHolds) {
+    fs::create_directories(channelPath);
+    const std::string atStart = freshName();
+    fs::create_directories(channel(atStart));
+    std::ofstream(channel(atStart + "/notes.txt")) << "mine";
+    control->start();
+    const std::string whileServing = freshName();
+    fs::create_directories(folder.file("aside-folder"));
+    std::ofstream(folder.file("aside-folder/notes.txt")) << "mine";
+    fs::rename(folder.file("aside-folder"), channel(whileServing));
+    ASSERT_TRUE(serveMarker());
+    for (const auto& name : {atStart, whileServing}) {
+        EXPECT_EQ(readFile(channel(name + "/notes.txt")), "mine") << name;
+        EXPECT_FALSE(fs::exists(responsePath(name))) << name;
+    }
 }
 
 TEST_F(AgentControlTest, RequestOfAnotherUserIsDeletedUnanswered) {
