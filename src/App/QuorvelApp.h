@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "Automation/AppHost.h"
+#include "StatusMenu.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,8 @@ class DesktopColorScheme;
 class MenuBarLabel;
 class MenuBarWindow;
 class SettingsWindow;
-class StatusItem;
+class StatusItemHost;
+class SystemTray;
 class ZoneStore;
 
 // The running app: makes the long-lived objects in start-up order and keeps them for the life of
@@ -47,7 +49,8 @@ private:
     void startAgentServices();
     void buildScenes();
     void applyClockCadence();
-    void refreshStatusItem();
+    static QString iconThemePath();
+    void runCommand(StatusMenuCommand command);
     bool hasVisibleWindows() const;
 
     AppDelegate m_delegate;
@@ -60,5 +63,6 @@ private:
     std::unique_ptr<MenuBarWindow> m_menuBarWindow;
     std::unique_ptr<SettingsWindow> m_settingsWindow;
     std::unique_ptr<MenuBarLabel> m_label;
-    std::unique_ptr<StatusItem> m_statusItem;
+    std::unique_ptr<SystemTray> m_tray;
+    std::unique_ptr<StatusItemHost> m_statusItem;
 };
