@@ -91,6 +91,7 @@ void QuorvelApp::buildScenes() {
             &MenuBarWindow::toggle);
     connect(m_statusItem.get(), &StatusItemHost::commandChosen, this, &QuorvelApp::runCommand);
     connect(m_statusItem.get(), &StatusItemHost::shown, this, &StartupTrace::statusItemShown);
+    m_statusItem->start();
 
     connect(m_store.get(), &ZoneStore::formatChanged, this, &QuorvelApp::applyClockCadence);
     applyClockCadence();

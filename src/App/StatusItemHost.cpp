@@ -36,6 +36,9 @@ StatusItemHost::StatusItemHost(std::optional<QDBusConnection> bus, SystemTray& t
             watcherAppeared();
         }
     }
+}
+
+void StatusItemHost::start() {
     choose();
 }
 

@@ -29,7 +29,12 @@ public:
                    ContentSource content, QObject* parent = nullptr);
     ~StatusItemHost() override;
 
+    // Shows the first item. Separate from construction so that its signals (above all `shown`)
+    // can be connected first.
+    void start();
+
     Kind kind() const { return m_kind; }
+    // Only after start().
     StatusItem& item() const { return *m_item; }
     const StatusItemContent& content() const { return m_content; }
     // The menu shown for hosts that ask the item to show its own (made when first needed).

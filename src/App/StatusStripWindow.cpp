@@ -15,6 +15,8 @@ StatusStripWindow::StatusStripWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowDoesNotAcceptFocus) {
     setObjectName(QStringLiteral("status-strip"));
+    // Lets desktop tools tell the strip from the app's other windows.
+    setWindowRole(QStringLiteral("status-strip"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     // A panel that comes or goes changes the available area: move out from under it.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

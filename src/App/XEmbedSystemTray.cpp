@@ -15,8 +15,14 @@ template <typename Reply> ReplyPointer<Reply> owned(Reply* reply) {
 
 // The screen DISPLAY names (":0.1" is screen 1); the first one when it names none.
 int screenNumber() {
+    char* host = nullptr;
+    int display = 0;
     int screen = 0;
-    return xcb_parse_display(nullptr, nullptr, nullptr, &screen) ? screen : 0;
+    if (!xcb_parse_display(nullptr, &host, &display, &screen)) {
+        return 0;
+    }
+    std::free(host);
+    return screen;
 }
 } // namespace
 

@@ -21,6 +21,8 @@ protected:
                                                 [this] { return label.content(); });
         QObject::connect(&label, &MenuBarLabel::contentChanged, host.get(),
                          &StatusItemHost::scheduleRefresh);
+        QObject::connect(host.get(), &StatusItemHost::shown, host.get(), [this] { ++shown; });
+        host->start();
     }
 
     StatusNotifierItem* notifier() const {
@@ -58,4 +60,6 @@ protected:
     MenuBarLabel label{model.store, model.clock, desktop};
     TestSystemTray tray;
     std::unique_ptr<StatusItemHost> host;
+    // How often an item said it became visible.
+    int shown = 0;
 };

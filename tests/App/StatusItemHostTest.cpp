@@ -33,17 +33,17 @@ protected:
 
     // What the user can see: items on the bus, visible strip windows, the visible tray icon.
     int shownItems() {
-        int shown = 0;
+        int visible = 0;
         for (const QString& name : reader.interface()->registeredServiceNames().value()) {
-            shown += name.startsWith(QStringLiteral("org.kde.StatusNotifierItem-"));
+            visible += name.startsWith(QStringLiteral("org.kde.StatusNotifierItem-"));
         }
         for (const QWidget* window : QApplication::topLevelWidgets()) {
-            shown += window->objectName() == QLatin1String("status-strip") && window->isVisible();
+            visible += window->objectName() == QLatin1String("status-strip") && window->isVisible();
         }
         if (host->kind() == Kind::trayIcon) {
-            shown += static_cast<TrayIconStatusItem&>(host->item()).icon().isVisible();
+            visible += static_cast<TrayIconStatusItem&>(host->item()).icon().isVisible();
         }
-        return shown;
+        return visible;
     }
 
     // Brings a watcher up (on a connection of its own, as a restarted panel would have).
@@ -93,6 +93,8 @@ TEST_F(StatusItemHostTest, FollowsWatcherAndTrayInEveryDirection) {
             EXPECT_TRUE(waitUntil([&] { return registeredWithTheWatcher(); })) << step.change;
         }
         EXPECT_EQ(shownItems(), 1) << step.change;
+        // Every item that took over said so once (the first one at start).
+        EXPECT_TRUE(waitUntil([&] { return shown == shownAtSwitch.size() + 1; })) << step.change;
     }
     EXPECT_EQ(shownAtSwitch, QList<int>(shownAtSwitch.size(), 1)) << "never two at once";
     EXPECT_EQ(shownAtSwitch.size(), 6);

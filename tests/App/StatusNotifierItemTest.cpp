@@ -259,6 +259,8 @@ TEST_F(StatusNotifierItemTest, TheGlyphIsLightOnADarkDesktopAndDarkOnALightOne) 
         host.reset();
         host = std::make_unique<StatusItemHost>(bus.connect(QStringLiteral("app")), tray, QString(),
                                                 [&] { return schemeLabel.content(); });
+        host->start();
+        ASSERT_NE(notifier(), nullptr);
         for (const StatusNotifierPixmap& pixmap :
              pixmapsOf(itemProperty(QStringLiteral("IconPixmap")))) {
             const double lightness = drawnLightness(pixmap);
