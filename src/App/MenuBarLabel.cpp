@@ -6,6 +6,7 @@
 #include "Model/ZoneStore.h"
 #include "Model/image/MenuBarClockText.h"
 #include "Platform/DesktopSettings.h"
+#include "StatusIcon.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -30,10 +31,10 @@ StatusItemContent MenuBarLabel::content() const {
     const bool dark = m_desktop.isDark();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal pixelRatio = screen ? screen->devicePixelRatio() : 1.0;
-    const QImage image = text.isEmpty()
-                             ? GlobeSymbol::image(dark, pixelRatio)
-                             : MenuBarClockText::image(m_store, m_clock, dark, pixelRatio);
-    return {image, text, accessibleText(text)};
+    const QImage labelImage = text.isEmpty()
+                                  ? GlobeSymbol::image(dark, pixelRatio)
+                                  : MenuBarClockText::image(m_store, m_clock, dark, pixelRatio);
+    return {StatusIcon::images(dark), labelImage, text, accessibleText(text), dark};
 }
 
 QString MenuBarLabel::accessibleText(const QString& menuBarText) {

@@ -9,9 +9,10 @@ class Clock;
 class DesktopSettings;
 class ZoneStore;
 
-// What the status item shows: the pinned cities' times as one image, or a globe when no pinned
-// city can be shown. It follows every tick and every setting the text depends on, and it is the
-// one receiver of the app's request to open the settings.
+// What the status item shows: the pinned cities' times as text and as one image, or a globe when
+// no pinned city can be shown. It says when anything the text depends on changed (every tick,
+// every setting of the text, the desktop's scheme), and it is the one receiver of the app's
+// request to open the settings.
 class MenuBarLabel : public QObject {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "WindowActivation.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -65,6 +66,15 @@ QPoint MenuBarWindow::placement(const QRect& anchor, const QRect& available, QSi
 void MenuBarWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     emit appeared();
+}
+
+// Escape closes it, as it closes every popup; keys the content handles itself never get here.
+void MenuBarWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool MenuBarWindow::event(QEvent* event) {

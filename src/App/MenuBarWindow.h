@@ -5,7 +5,7 @@
 #include <QWidget>
 
 // The window that opens from the status item: frameless, 400 x 480, under the item, and gone as
-// soon as another window takes the focus.
+// soon as another window takes the focus or on Escape.
 class MenuBarWindow : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +27,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
 private:

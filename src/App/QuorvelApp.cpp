@@ -17,13 +17,14 @@
 #include "SettingsWindow.h"
 #include "SingleInstanceGuard.h"
 #include "StartupTrace.h"
-#include "StatusItemFactory.h"
+#include "StatusItemHost.h"
 #include "UpdateKit/MainBundle.h"
 #include "Updates/AppUpdater.h"
 #include "Views/SettingsFileBanner.h"
 #include "Views/SettingsView.h"
 #include "Views/ZoneListView.h"
 #include "WindowAppearanceDriver.h"
+#include "XEmbedSystemTray.h"
 #include "support/theme/AccessibilitySettings.h"
 
 #include <QApplication>
@@ -97,13 +98,18 @@ void QuorvelApp::buildScenes() {
     connect(m_menuBarWindow.get(), &MenuBarWindow::appeared, this, [this] { clock().refresh(); });
 
     m_label = std::make_unique<MenuBarLabel>(*m_store, clock(), *m_desktop);
-    m_statusItem = StatusItemFactory::make(SessionBus::connection());
-    connect(m_label.get(), &MenuBarLabel::contentChanged, this, &QuorvelApp::refreshStatusItem);
+    m_tray = std::make_unique<XEmbedSystemTray>();
+    m_statusItem = std::make_unique<StatusItemHost>(SessionBus::connection(), *m_tray,
+                                                    iconThemePath(),
+                                                    [this] { return m_label->content(); });
+    connect(m_label.get(), &MenuBarLabel::contentChanged, m_statusItem.get(),
+            &StatusItemHost::scheduleRefresh);
     connect(m_label.get(), &MenuBarLabel::settingsRequested, this, &QuorvelApp::openSettings);
-    connect(m_statusItem.get(), &StatusItem::activated, m_menuBarWindow.get(),
+    connect(m_statusItem.get(), &StatusItemHost::activated, m_menuBarWindow.get(),
             &MenuBarWindow::toggle);
-    connect(m_statusItem.get(), &StatusItem::shown, this, &StartupTrace::statusItemShown);
-    refreshStatusItem();
+    connect(m_statusItem.get(), &StatusItemHost::commandChosen, this, &QuorvelApp::runCommand);
+    connect(m_statusItem.get(), &StatusItemHost::shown, this, &StartupTrace::statusItemShown);
+    m_statusItem->start();
 
     connect(m_store.get(), &ZoneStore::formatChanged, this, &QuorvelApp::applyClockCadence);
     applyClockCadence();
@@ -126,8 +132,27 @@ void QuorvelApp::applyClockCadence() {
     clock().setShowsSeconds(m_store->format() == MenuBarFormat::labelTime24Seconds);
 }
 
-void QuorvelApp::refreshStatusItem() {
-    m_statusItem->setContent(m_label->content());
+// The bundle's own copy of the themed icon, for panels that look up the item's icon by name
+// while the app is not installed.
+QString QuorvelApp::iconThemePath() const {
+    return m_environment.bundlePath + QStringLiteral("/Contents/Resources/icons");
+}
+
+void QuorvelApp::runCommand(StatusMenuCommand command) {
+    switch (command) {
+    case StatusMenuCommand::showCities:
+        if (!m_menuBarWindow->isVisible()) {
+            m_menuBarWindow->toggle(QRect());
+        }
+        break;
+    case StatusMenuCommand::openSettings:
+        openSettings();
+        break;
+    case StatusMenuCommand::quit:
+        // Queued, so that the panel's call is answered before the app ends.
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        break;
+    }
 }
 
 void QuorvelApp::openSettings() {

@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "Automation/AppHost.h"
 #include "Platform/Environment.h"
+#include "StatusMenu.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,8 +20,9 @@ class LogindWake;
 class MenuBarLabel;
 class MenuBarWindow;
 class SettingsWindow;
-class StatusItem;
+class StatusItemHost;
 class SystemEvents;
+class SystemTray;
 class Workspace;
 class ZoneStore;
 class QWidget;
@@ -56,7 +58,8 @@ private:
     // The window content under the banner that tells when the settings cannot be saved.
     QWidget* withSettingsFileBanner(QWidget* content);
     void applyClockCadence();
-    void refreshStatusItem();
+    QString iconThemePath() const;
+    void runCommand(StatusMenuCommand command);
     bool hasVisibleWindows() const;
 
     AppDelegate m_delegate;
@@ -76,5 +79,6 @@ private:
     std::unique_ptr<MenuBarWindow> m_menuBarWindow;
     std::unique_ptr<SettingsWindow> m_settingsWindow;
     std::unique_ptr<MenuBarLabel> m_label;
-    std::unique_ptr<StatusItem> m_statusItem;
+    std::unique_ptr<SystemTray> m_tray;
+    std::unique_ptr<StatusItemHost> m_statusItem;
 };

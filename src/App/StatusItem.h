@@ -1,11 +1,14 @@
 #pragma once
 
 #include "StatusItemContent.h"
+#include "StatusMenu.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 
-// The app's item in the desktop's panel. Clicking it asks for the menu-bar window.
+// The app's item in the desktop's panel. Clicking it asks for the menu-bar window; its menu
+// offers the app's own actions.
 class StatusItem : public QObject {
     Q_OBJECT
 public:
@@ -16,6 +19,10 @@ public:
 signals:
     // `anchor` is where the item sits on screen; a null rectangle when the host does not say.
     void activated(const QRect& anchor);
+    // The host asks the item to show its menu itself, at `position` on screen.
+    void menuRequested(const QPoint& position);
+    // An entry of the menu the host showed was chosen.
+    void commandChosen(StatusMenuCommand command);
     // Once, when the item has become visible to the user (or to the panel that shows it).
     void shown();
 };

@@ -1,11 +1,10 @@
 #include "StatusNotifierItem.h"
 
+#include "DBusMenuExporter.h"
 #include "StatusNotifierItemAdaptor.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
-#include <QDBusServiceWatcher>
 #include <QRegularExpression>
 #include <unistd.h>
 
@@ -15,37 +14,43 @@ void registerDBusTypes() {
     qDBusRegisterMetaType<QList<StatusNotifierPixmap>>();
     qDBusRegisterMetaType<StatusNotifierToolTip>();
 }
+
+// One name per item the process ever makes: a host that still holds the previous item's name
+// must not mistake the new item for it.
+QString nextServiceName() {
+    static int serial = 0;
+    return QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(::getpid()).arg(++serial);
+}
 } // namespace
 
-StatusNotifierItem::StatusNotifierItem(QDBusConnection connection, QObject* parent)
-    : StatusItem(parent), m_connection(std::move(connection)),
-      m_serviceName(QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(::getpid())),
-      m_adaptor(new StatusNotifierItemAdaptor(this)),
-      m_watcherWatch(new QDBusServiceWatcher(watcherService, m_connection,
-                                             QDBusServiceWatcher::WatchForRegistration, this)) {
+StatusNotifierItem::StatusNotifierItem(QDBusConnection connection, QString iconThemePath,
+                                       QObject* parent)
+    : StatusItem(parent), m_connection(std::move(connection)), m_serviceName(nextServiceName()),
+      m_iconThemePath(std::move(iconThemePath)), m_adaptor(new StatusNotifierItemAdaptor(this)),
+      m_menu(new DBusMenuExporter(this)) {
     registerDBusTypes();
-    connect(m_watcherWatch, &QDBusServiceWatcher::serviceRegistered, this,
-            &StatusNotifierItem::registerWithWatcher);
+    connect(m_menu, &DBusMenuExporter::commandChosen, this, &StatusItem::commandChosen);
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
-    m_connection.unregisterObject(objectPath);
-    m_connection.unregisterService(m_serviceName);
-}
-
-bool StatusNotifierItem::watcherPresent(const QDBusConnection& connection) {
-    const auto* bus = connection.interface();
-    return bus && bus->isServiceRegistered(watcherService).value();
+    unpublish();
 }
 
 bool StatusNotifierItem::publish() {
     if (!m_connection.registerObject(objectPath, this, QDBusConnection::ExportAdaptors) ||
+        !m_connection.registerObject(DBusMenuExporter::objectPath, m_menu,
+                                     QDBusConnection::ExportAdaptors) ||
         !m_connection.registerService(m_serviceName)) {
-        m_connection.unregisterObject(objectPath);
+        unpublish();
         return false;
     }
-    registerWithWatcher();
     return true;
+}
+
+void StatusNotifierItem::unpublish() {
+    m_connection.unregisterService(m_serviceName);
+    m_connection.unregisterObject(DBusMenuExporter::objectPath);
+    m_connection.unregisterObject(objectPath);
 }
 
 void StatusNotifierItem::registerWithWatcher() {
@@ -65,10 +70,11 @@ void StatusNotifierItem::registerWithWatcher() {
 
 void StatusNotifierItem::setContent(const StatusItemContent& content) {
     const StatusItemContent previous = std::exchange(m_content, content);
-    if (previous.image != content.image) {
+    if (previous.icons != content.icons) {
         emit m_adaptor->NewIcon();
     }
     if (previous.accessibleText != content.accessibleText) {
+        emit m_adaptor->NewTitle();
         emit m_adaptor->NewToolTip();
     }
     if (previous.label != content.label) {
@@ -84,4 +90,8 @@ QString StatusNotifierItem::labelGuide() const {
 void StatusNotifierItem::activate(int x, int y) {
     // Hosts that do not know where the item sits send the origin.
     emit activated(x == 0 && y == 0 ? QRect() : QRect(x, y, 1, 1));
+}
+
+void StatusNotifierItem::showMenu(int x, int y) {
+    emit menuRequested(QPoint(x, y));
 }

@@ -1,16 +1,39 @@
 #include "StatusNotifierItemAdaptor.h"
 
+#include "DBusMenuExporter.h"
+#include "StatusIcon.h"
 #include "StatusNotifierItem.h"
 
 StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(StatusNotifierItem* item)
     : QDBusAbstractAdaptor(item), m_item(item) {}
 
-QList<StatusNotifierPixmap> StatusNotifierItemAdaptor::iconPixmap() const {
-    return {StatusNotifierPixmap::fromImage(m_item->content().image)};
+QString StatusNotifierItemAdaptor::title() const {
+    return m_item->content().accessibleText;
 }
 
+QString StatusNotifierItemAdaptor::iconName() const {
+    return StatusIcon::themeName;
+}
+
+QString StatusNotifierItemAdaptor::iconThemePath() const {
+    return m_item->iconThemePath();
+}
+
+QList<StatusNotifierPixmap> StatusNotifierItemAdaptor::iconPixmap() const {
+    QList<StatusNotifierPixmap> pixmaps;
+    for (const QImage& icon : m_item->content().icons) {
+        pixmaps << StatusNotifierPixmap::fromImage(icon);
+    }
+    return pixmaps;
+}
+
+// Hosts that draw only the icon still tell the times on hover.
 StatusNotifierToolTip StatusNotifierItemAdaptor::toolTip() const {
-    return {QString(), {}, m_item->content().accessibleText, QString()};
+    return {StatusIcon::themeName, {}, m_item->content().accessibleText, QString()};
+}
+
+QDBusObjectPath StatusNotifierItemAdaptor::menu() const {
+    return QDBusObjectPath(DBusMenuExporter::objectPath);
 }
 
 QString StatusNotifierItemAdaptor::xAyatanaLabel() const {
@@ -25,9 +48,13 @@ void StatusNotifierItemAdaptor::Activate(int x, int y) {
     m_item->activate(x, y);
 }
 
-// The item has no menu and no secondary action: the panel window is its only interface.
-void StatusNotifierItemAdaptor::SecondaryActivate(int, int) {}
+// A middle click toggles the window too: there is no other action to give it.
+void StatusNotifierItemAdaptor::SecondaryActivate(int x, int y) {
+    m_item->activate(x, y);
+}
 
-void StatusNotifierItemAdaptor::ContextMenu(int, int) {}
+void StatusNotifierItemAdaptor::ContextMenu(int x, int y) {
+    m_item->showMenu(x, y);
+}
 
 void StatusNotifierItemAdaptor::Scroll(int, const QString&) {}

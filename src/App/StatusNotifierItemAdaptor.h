@@ -9,7 +9,8 @@
 class StatusNotifierItem;
 
 // The org.kde.StatusNotifierItem interface of the item, with the Ayatana label extension that
-// GNOME's AppIndicator host draws beside the icon.
+// GNOME's AppIndicator host draws beside the icon. The title and the tooltip carry the times too,
+// so hosts that draw only icons tell them on hover.
 class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
@@ -32,15 +33,15 @@ public:
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const { return QStringLiteral("dev.tessom.quorvel"); }
-    QString title() const { return QStringLiteral("Quorvel"); }
+    QString title() const;
     QString status() const { return QStringLiteral("Active"); }
     int windowId() const { return 0; }
-    QString iconName() const { return {}; }
-    QString iconThemePath() const { return {}; }
+    QString iconName() const;
+    QString iconThemePath() const;
     QList<StatusNotifierPixmap> iconPixmap() const;
     StatusNotifierToolTip toolTip() const;
     bool itemIsMenu() const { return false; }
-    QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
+    QDBusObjectPath menu() const;
     QString xAyatanaLabel() const;
     QString xAyatanaLabelGuide() const;
 

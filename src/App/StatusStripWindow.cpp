@@ -7,39 +7,56 @@
 
 namespace {
 constexpr int padding = 6;
-}
+const QColor darkBackground(0x2b, 0x2b, 0x2b);
+const QColor lightBackground(0xf4, 0xf4, 0xf4);
+} // namespace
 
 StatusStripWindow::StatusStripWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowDoesNotAcceptFocus) {
     setObjectName(QStringLiteral("status-strip"));
+    // Lets desktop tools tell the strip from the app's other windows.
+    setWindowRole(QStringLiteral("status-strip"));
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // A panel that comes or goes changes the available area: move out from under it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        connect(screen, &QScreen::availableGeometryChanged, this, &StatusStripWindow::place);
+    }
 }
 
-void StatusStripWindow::setImage(const QImage& image) {
+void StatusStripWindow::setImage(const QImage& image, bool dark) {
     m_image = image;
+    m_dark = dark;
     const QSizeF logical = image.deviceIndependentSize();
     setFixedSize(qCeil(logical.width()) + 2 * padding, qCeil(logical.height()) + padding);
-    placeAtTopRight();
+    place();
     update();
 }
 
-void StatusStripWindow::placeAtTopRight() {
+QPoint StatusStripWindow::placement(const QRect& available, QSize size) {
+    return {std::max(available.left(), available.right() + 1 - size.width()), available.top()};
+}
+
+void StatusStripWindow::place() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        move(available.right() + 1 - width(), available.top());
+        move(placement(screen->availableGeometry(), size()));
     }
 }
 
 void StatusStripWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
+    painter.fillRect(rect(), m_dark ? darkBackground : lightBackground);
     const QSizeF logical = m_image.deviceIndependentSize();
     painter.drawImage(QPointF(padding, (height() - logical.height()) / 2), m_image);
 }
 
 void StatusStripWindow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    if (!rect().contains(event->position().toPoint())) {
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
         emit clicked();
+    } else if (event->button() == Qt::RightButton) {
+        emit menuRequested(event->globalPosition().toPoint());
     }
 }

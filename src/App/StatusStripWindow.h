@@ -3,23 +3,30 @@
 #include <QImage>
 #include <QWidget>
 
-// A small frameless strip at the top-right of the primary screen that shows the label image, for
-// desktops without any panel tray.
+// A small frameless strip at the top-right of the primary screen's available area (never under a
+// panel) that shows the label image, for desktops without any panel tray.
 class StatusStripWindow : public QWidget {
     Q_OBJECT
 public:
     explicit StatusStripWindow(QWidget* parent = nullptr);
 
-    void setImage(const QImage& image);
-    void placeAtTopRight();
+    // The image is drawn for the desktop's scheme; the strip's background follows it.
+    void setImage(const QImage& image, bool dark);
+
+    // The top-right corner of `available`; a strip wider than the area starts at its left edge.
+    static QPoint placement(const QRect& available, QSize size);
 
 signals:
     void clicked();
+    void menuRequested(const QPoint& position);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void place();
+
     QImage m_image;
+    bool m_dark = false;
 };

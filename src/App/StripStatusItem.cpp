@@ -3,6 +3,7 @@
 StripStatusItem::StripStatusItem(QObject* parent) : StatusItem(parent) {
     connect(&m_window, &StatusStripWindow::clicked, this,
             [this] { emit activated(m_window.frameGeometry()); });
+    connect(&m_window, &StatusStripWindow::menuRequested, this, &StatusItem::menuRequested);
 }
 
 void StripStatusItem::setContent(const StatusItemContent& content) {
@@ -10,7 +11,7 @@ void StripStatusItem::setContent(const StatusItemContent& content) {
         return;
     }
     m_content = content;
-    m_window.setImage(content.image);
+    m_window.setImage(content.labelImage, content.dark);
     m_window.setToolTip(content.accessibleText);
     m_window.setAccessibleName(content.accessibleText);
     if (!m_window.isVisible()) {

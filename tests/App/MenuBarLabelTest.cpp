@@ -58,8 +58,8 @@ TEST_F(MenuBarLabelTest, ShowsThePinnedCitiesAsImageAndText) {
     const StatusItemContent content = label.content();
     EXPECT_EQ(content.label, QStringLiteral("● LON 09:05 │ NYC 04:05"));
     EXPECT_EQ(content.accessibleText, QStringLiteral("Quorvel, Local LON 09:05 │ NYC 04:05"));
-    EXPECT_EQ(content.image.deviceIndependentSize().height(), 18);
-    EXPECT_GT(content.image.width(), 18);
+    EXPECT_EQ(content.labelImage.deviceIndependentSize().height(), 18);
+    EXPECT_GT(content.labelImage.width(), 18);
 }
 
 TEST_F(MenuBarLabelTest, ShowsTheGlobeWhenNoPinnedCityHasAValidZone) {
@@ -68,12 +68,12 @@ TEST_F(MenuBarLabelTest, ShowsTheGlobeWhenNoPinnedCityHasAValidZone) {
     const StatusItemContent content = label.content();
     EXPECT_TRUE(content.label.isEmpty());
     EXPECT_EQ(content.accessibleText, QStringLiteral("Quorvel"));
-    EXPECT_EQ(content.image.deviceIndependentSize(), QSizeF(18, 18));
+    EXPECT_EQ(content.labelImage.deviceIndependentSize(), QSizeF(18, 18));
     // The globe is drawn, not an empty square.
     bool drawn = false;
-    for (int y = 0; y < content.image.height() && !drawn; ++y) {
-        for (int x = 0; x < content.image.width() && !drawn; ++x) {
-            drawn = qAlpha(content.image.pixel(x, y)) > 0;
+    for (int y = 0; y < content.labelImage.height() && !drawn; ++y) {
+        for (int x = 0; x < content.labelImage.width() && !drawn; ++x) {
+            drawn = qAlpha(content.labelImage.pixel(x, y)) > 0;
         }
     }
     EXPECT_TRUE(drawn);

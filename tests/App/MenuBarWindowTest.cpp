@@ -2,6 +2,7 @@
 
 #include "App/SettingsWindow.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -61,4 +62,16 @@ TEST(SettingsWindowTest, TakesTheSizeOfItsContent) {
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.size(), QSize(520, 300));
     EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "not resizable beyond its content";
+}
+
+TEST(MenuBarWindowTest, EscapeClosesItUnlessTheContentTakesTheKey) {
+    MenuBarWindow window;
+    window.toggle(QRect());
+    ASSERT_TRUE(window.isVisible());
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(&window, &other);
+    EXPECT_TRUE(window.isVisible());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &escape);
+    EXPECT_FALSE(window.isVisible());
 }

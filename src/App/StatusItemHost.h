@@ -1,0 +1,82 @@
+#pragma once
+
+#include "StatusItem.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenu;
+class QDBusPendingCallWatcher;
+class SystemTray;
+
+// Owns the app's one status item and follows the desktop while the app runs: a
+// StatusNotifierItem while a watcher with a host is on the session bus (registered when the
+// watcher appears, again when it restarts), else the tray icon while an XEmbed tray exists, else
+// the strip window. It switches both ways as soon as the desktop changes, and the old item is
+// gone before the new one shows, so there are never two.
+class StatusItemHost : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { notifierItem, trayIcon, strip };
+    using ContentSource = std::function<StatusItemContent()>;
+
+    // `content` computes what the item shows; `iconThemePath` is handed to panel hosts as the
+    // place of the themed icon.
+    StatusItemHost(std::optional<QDBusConnection> bus, SystemTray& tray, QString iconThemePath,
+                   ContentSource content, QObject* parent = nullptr);
+    ~StatusItemHost() override;
+
+    // Shows the first item. Separate from construction so that its signals (above all `shown`)
+    // can be connected first.
+    void start();
+
+    Kind kind() const { return m_kind; }
+    // Only after start().
+    StatusItem& item() const { return *m_item; }
+    const StatusItemContent& content() const { return m_content; }
+    // The menu shown for hosts that ask the item to show its own (made when first needed).
+    QMenu* popupMenu() const { return m_popup.get(); }
+
+public slots:
+    // Something the content depends on changed. The content is computed once, after every change
+    // made in the same turn of the event loop, so that a change that also refreshes the clock
+    // (a switch to the seconds format) never publishes the time before that refresh.
+    void scheduleRefresh();
+
+signals:
+    void activated(const QRect& anchor);
+    void commandChosen(StatusMenuCommand command);
+    void shown();
+    // A new item has taken over (and the previous one is gone).
+    void switched(StatusItemHost::Kind kind);
+
+private slots:
+    void watcherOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
+    void hostRegistered();
+
+private:
+    void watcherAppeared();
+    void hostRegistrationAnswered(QDBusPendingCallWatcher* call, quint64 generation);
+    void choose();
+    std::unique_ptr<StatusItem> make(Kind kind);
+    void adopt(std::unique_ptr<StatusItem> item, Kind kind);
+    void refresh();
+    void showMenu(const QPoint& position);
+
+    std::optional<QDBusConnection> m_bus;
+    SystemTray& m_tray;
+    QString m_iconThemePath;
+    ContentSource m_source;
+    StatusItemContent m_content;
+    std::unique_ptr<StatusItem> m_item;
+    Kind m_kind = Kind::strip;
+    std::unique_ptr<QMenu> m_popup;
+    // A watcher owns its name and a host has registered with it (assumed until it says no).
+    bool m_watcherReady = false;
+    // Bumped whenever the watcher changes, so an answer from a previous watcher is dropped.
+    quint64 m_watcherGeneration = 0;
+    bool m_refreshPending = false;
+};
