@@ -134,8 +134,15 @@ void Updater::runSession(bool userInitiated) {
 
 void Updater::recordCheck() {
     m_lastUpdateCheckDate = QDateTime::currentDateTimeUtc();
-    m_defaults.set(QString::fromLatin1(lastCheckTimeKey), PlistValue::date(*m_lastUpdateCheckDate));
     emit lastUpdateCheckDateChanged();
+    // Stored once the step that follows the check is on screen: the domain's write waits for the
+    // disk, and the offer should not.
+    QMetaObject::invokeMethod(
+        this,
+        [this, checked = *m_lastUpdateCheckDate] {
+            m_defaults.set(QString::fromLatin1(lastCheckTimeKey), PlistValue::date(checked));
+        },
+        Qt::QueuedConnection);
 }
 
 void Updater::schedule(std::optional<QDateTime> due) {
