@@ -1,5 +1,8 @@
 #include "SigningKey.h"
 
+#include "Platform/posix/FileDescriptor.h"
+#include "Platform/posix/FullWrite.h"
+
 #include <fcntl.h>
 #include <fstream>
 #include <unistd.h>
@@ -33,16 +36,14 @@ std::optional<SigningKey> SigningKey::load(const std::string& path) {
 }
 
 bool SigningKey::save(const std::string& path) const {
-    // O_EXCL: an existing key is never overwritten by a second "generate-keys"; the file is made
-    // owner-only before the key goes in.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // O_EXCL: an existing key is never overwritten by a second "generate-keys"; the file is
+    // owner-only from the start.
+    const Posix::FileDescriptor file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!file.isOpen())
         return false;
-    ::close(fd);
-    std::ofstream file(path, std::ios::trunc);
-    file << toBase64(m_secret.data(), m_secret.size()) << '\n';
-    file.close();
-    if (file)
+    const std::string line = toBase64(m_secret.data(), m_secret.size()) + "\n";
+    if (!Posix::writeAll(file.get(), line) && ::fsync(file.get()) == 0)
         return true;
     ::unlink(path.c_str());
     return false;

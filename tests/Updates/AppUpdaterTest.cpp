@@ -200,7 +200,7 @@ TEST_F(AppUpdaterFeedTest, AgentPressesTheReadyWindowsButtonAfterTheUserChoseToI
     EXPECT_EQ(accepted["accepted"], true);
     EXPECT_EQ(accepted["phase"], "ready") << "the button is pressed after the pause";
     ASSERT_TRUE(reach("installing"));
-    EXPECT_EQ(UpdateKit::BundleInfo::read(bundle)->version(), "2.0");
+    EXPECT_EQ(UpdateKit::BundleInfo::read(bundle).version(), "2.0");
 }
 
 TEST_F(AppUpdaterTest, SwitchesFollowTheUpdater) {
