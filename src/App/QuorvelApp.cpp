@@ -95,6 +95,8 @@ void QuorvelApp::buildScenes() {
     connect(cityList, &ZoneListView::quitRequested, qApp, &QCoreApplication::quit);
     m_menuBarWindow->setContent(withSettingsFileBanner(cityList));
     new WindowAppearanceDriver(*m_menuBarWindow, *m_store, *m_desktop);
+    connect(m_updates.get(), &AppUpdater::updateWindowCreated, this,
+            [this](QWidget* window) { new WindowAppearanceDriver(*window, *m_store, *m_desktop); });
     connect(m_menuBarWindow.get(), &MenuBarWindow::appeared, this, [this] { clock().refresh(); });
 
     m_label = std::make_unique<MenuBarLabel>(*m_store, clock(), *m_desktop);

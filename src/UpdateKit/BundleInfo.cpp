@@ -6,13 +6,16 @@
 
 namespace UpdateKit {
 
-BundleInfo BundleInfo::read(const QString& bundlePath, const std::vector<std::string>& keys) {
-    return BundleInfo(InfoPlist::strings(QFile::encodeName(bundlePath).toStdString(), keys));
+BundleInfo BundleInfo::read(const QString& bundlePath) {
+    return BundleInfo(
+        InfoPlist::strings(QFile::encodeName(bundlePath).toStdString(),
+                           {"CFBundleIdentifier", "CFBundleVersion", "CFBundleExecutable",
+                            "CFBundleName", "UKFeedURL", "UKPublicEDKey"}));
 }
 
-bool BundleInfo::hasText(const std::string& key) const {
+QString BundleInfo::text(const std::string& key) const {
     const auto entry = m_entries.find(key);
-    return entry != m_entries.end() && !entry->second.empty();
+    return entry != m_entries.end() ? QString::fromStdString(entry->second) : QString();
 }
 
 } // namespace UpdateKit

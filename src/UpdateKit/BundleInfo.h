@@ -3,19 +3,25 @@
 #include <QString>
 #include <map>
 #include <string>
-#include <vector>
 
 namespace UpdateKit {
 
 // The text entries of a bundle's information property list (Contents/Info.plist) that the
-// updater asks for.
+// updater asks for: the identifier, version, name and program of the bundle and the feed
+// settings. Any thread.
 class BundleInfo {
 public:
     // A bundle without a readable Info.plist has no entries.
-    static BundleInfo read(const QString& bundlePath, const std::vector<std::string>& keys);
+    static BundleInfo read(const QString& bundlePath);
 
+    // The text under the key; empty when it is missing or not a text.
+    QString text(const std::string& key) const;
     // True when the key holds a non-empty text.
-    bool hasText(const std::string& key) const;
+    bool hasText(const std::string& key) const { return !text(key).isEmpty(); }
+
+    QString identifier() const { return text("CFBundleIdentifier"); }
+    QString version() const { return text("CFBundleVersion"); }
+    QString executable() const { return text("CFBundleExecutable"); }
 
 private:
     explicit BundleInfo(std::map<std::string, std::string> entries)

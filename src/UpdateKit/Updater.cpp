@@ -1,10 +1,13 @@
 #include "Updater.h"
 
 #include "BundleInfo.h"
+#include "BundleReplacement.h"
 #include "Platform/Defaults.h"
 #include "StandardUserDriver.h"
+#include "TransportPolicy.h"
+#include "UpdateSession.h"
 
-#include <QPointer>
+#include <QCoreApplication>
 #include <utility>
 
 namespace UpdateKit {
@@ -13,8 +16,9 @@ namespace {
 constexpr const char* automaticChecksKey = "UKAutomaticallyChecksForUpdates";
 constexpr const char* automaticDownloadsKey = "UKAutomaticallyDownloadsUpdates";
 constexpr const char* lastCheckTimeKey = "UKLastCheckTime";
-constexpr const char* feedURLKey = "UKFeedURL";
-constexpr const char* publicKeyKey = "UKPublicEDKey";
+constexpr const char* nextCheckTimeKey = "UKNextCheckTime";
+constexpr const char* skippedVersionKey = "UKSkippedVersion";
+constexpr qint64 checkIntervalSeconds = 24 * 60 * 60;
 } // namespace
 
 Updater::Updater(QString hostBundlePath, QString applicationBundlePath,
@@ -27,17 +31,55 @@ Updater::Updater(QString hostBundlePath, QString applicationBundlePath,
     const auto lastCheck = m_defaults.object(QString::fromLatin1(lastCheckTimeKey));
     if (lastCheck && lastCheck->type() == PlistValue::Type::date)
         m_lastUpdateCheckDate = lastCheck->toDate();
+    m_scheduleTimer.setSingleShot(true);
+    m_scheduleTimer.setTimerType(Qt::VeryCoarseTimer);
+    connect(&m_scheduleTimer, &QTimer::timeout, this, &Updater::scheduledCheckDue);
+}
+
+Updater::~Updater() {
+    delete m_session.data();
 }
 
 std::optional<UpdateError> Updater::start() {
-    if (m_started)
+    if (m_configuration)
         return std::nullopt;
-    const auto info = BundleInfo::read(m_hostBundlePath, {feedURLKey, publicKeyKey});
-    if (!info.hasText(feedURLKey) || !info.hasText(publicKeyKey))
-        return UpdateError{tr("No update feed is configured for this app.")};
-    m_started = true;
+    BundleReplacement::removeLeftovers(m_applicationBundlePath);
+    if (auto error = readConfiguration())
+        return error;
     setCanCheckForUpdates(true);
+    if (m_automaticallyChecksForUpdates) {
+        const auto stored = m_defaults.object(QString::fromLatin1(nextCheckTimeKey));
+        schedule(stored && stored->type() == PlistValue::Type::date
+                     ? stored->toDate()
+                     : QDateTime::currentDateTimeUtc().addSecs(checkIntervalSeconds));
+    }
     return std::nullopt;
+}
+
+std::optional<UpdateError> Updater::readConfiguration() {
+    const auto info = BundleInfo::read(m_hostBundlePath);
+    if (!info.hasText("UKFeedURL") || !info.hasText("UKPublicEDKey"))
+        return UpdateError{tr("No update feed is configured for this app.")};
+    const QUrl feed(info.text("UKFeedURL"), QUrl::StrictMode);
+    if (!TransportPolicy::allows(feed))
+        return UpdateError{tr("The update feed must be an HTTPS address.")};
+    const auto key = ArchiveSignature::publicKey(info.text("UKPublicEDKey"));
+    if (!key)
+        return UpdateError{tr("The update signing key in Info.plist is not valid.")};
+    if (auto problem = BundleReplacement::writabilityProblem(m_applicationBundlePath))
+        return UpdateError{*problem};
+    const auto application = BundleInfo::read(m_applicationBundlePath);
+    m_configuration = UpdateConfiguration{
+        m_applicationBundlePath, application.identifier(), application.version(), feed, *key,
+        m_stallTimeout};
+    return std::nullopt;
+}
+
+std::optional<QDateTime> Updater::nextScheduledCheck() const {
+    if (!m_scheduleTimer.isActive())
+        return std::nullopt;
+    const auto stored = m_defaults.object(QString::fromLatin1(nextCheckTimeKey));
+    return stored ? std::optional<QDateTime>(stored->toDate()) : std::nullopt;
 }
 
 void Updater::setAutomaticallyChecksForUpdates(bool value) {
@@ -46,6 +88,10 @@ void Updater::setAutomaticallyChecksForUpdates(bool value) {
     storeSwitch(automaticChecksKey, value);
     if (!changed)
         return;
+    if (m_configuration)
+        schedule(value
+                     ? std::optional(QDateTime::currentDateTimeUtc().addSecs(checkIntervalSeconds))
+                     : std::nullopt);
     emit automaticallyChecksForUpdatesChanged();
     emit allowsAutomaticUpdatesChanged();
 }
@@ -59,17 +105,62 @@ void Updater::setAutomaticallyDownloadsUpdates(bool value) {
 }
 
 void Updater::checkForUpdates() {
-    if (!m_canCheckForUpdates)
-        return;
+    if (m_canCheckForUpdates)
+        runSession(true);
+}
+
+void Updater::runSession(bool userInitiated) {
     setCanCheckForUpdates(false);
-    const QPointer<Updater> self(this);
-    const auto endSession = [self] {
-        if (self)
-            self->endSession();
-    };
-    m_driver.showUserInitiatedUpdateCheck(endSession);
-    // Reading the feed comes with the download support; until then every check ends here.
-    m_driver.showUpdaterError({tr("This version cannot read the update feed yet.")}, endSession);
+    m_configuration->stallTimeout = m_stallTimeout;
+    const auto skipped = m_defaults.object(QString::fromLatin1(skippedVersionKey));
+    auto* session =
+        new UpdateSession(*m_configuration, m_driver, userInitiated,
+                          skipped && skipped->isString() ? skipped->toString() : QString(), this);
+    m_session = session;
+    connect(session, &UpdateSession::checked, this, &Updater::recordCheck);
+    connect(session, &UpdateSession::versionSkipped, this, [this](const QString& version) {
+        m_defaults.set(QString::fromLatin1(skippedVersionKey), PlistValue::string(version));
+    });
+    connect(session, &UpdateSession::relaunchPending, this, [this] {
+        emit willRelaunchApplication();
+        QCoreApplication::quit();
+    });
+    connect(session, &UpdateSession::ended, this, [this, session] {
+        session->deleteLater();
+        setCanCheckForUpdates(true);
+    });
+    session->start();
+}
+
+void Updater::recordCheck() {
+    m_lastUpdateCheckDate = QDateTime::currentDateTimeUtc();
+    emit lastUpdateCheckDateChanged();
+    // Stored once the step that follows the check is on screen: the domain's write waits for the
+    // disk, and the offer should not.
+    QMetaObject::invokeMethod(
+        this,
+        [this, checked = *m_lastUpdateCheckDate] {
+            m_defaults.set(QString::fromLatin1(lastCheckTimeKey), PlistValue::date(checked));
+        },
+        Qt::QueuedConnection);
+}
+
+void Updater::schedule(std::optional<QDateTime> due) {
+    m_scheduleTimer.stop();
+    if (!due) {
+        m_defaults.remove(QString::fromLatin1(nextCheckTimeKey));
+        return;
+    }
+    m_defaults.set(QString::fromLatin1(nextCheckTimeKey), PlistValue::date(*due));
+    const qint64 wait = std::max<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(*due));
+    m_scheduleTimer.start(std::chrono::milliseconds(wait));
+}
+
+void Updater::scheduledCheckDue() {
+    schedule(QDateTime::currentDateTimeUtc().addSecs(checkIntervalSeconds));
+    // A check that is already running (the user's) counts as today's.
+    if (m_canCheckForUpdates)
+        runSession(false);
 }
 
 bool Updater::storedSwitch(const char* key) const {
@@ -86,10 +177,6 @@ void Updater::setCanCheckForUpdates(bool value) {
         return;
     m_canCheckForUpdates = value;
     emit canCheckForUpdatesChanged();
-}
-
-void Updater::endSession() {
-    setCanCheckForUpdates(m_started);
 }
 
 } // namespace UpdateKit

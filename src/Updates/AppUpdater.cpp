@@ -12,6 +12,8 @@ AppUpdater::AppUpdater(Defaults& defaults, const QString& bundlePath, QObject* p
     : QObject(parent), m_agentDriver(std::make_unique<AgentUpdateDriver>(bundlePath)),
       m_updater(
           std::make_unique<UpdateKit::Updater>(bundlePath, bundlePath, *m_agentDriver, defaults)) {
+    connect(m_agentDriver.get(), &AgentUpdateDriver::windowCreated, this,
+            &AppUpdater::updateWindowCreated);
     bindUpdaterState();
     start();
 }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QWidget>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -51,6 +52,8 @@ signals:
     void allowsAutomaticUpdatesChanged();
     void lastUpdateCheckDateChanged();
     void startupErrorChanged();
+    // The update framework made one of its windows; the app styles it like its own.
+    void updateWindowCreated(QWidget* window);
 
 private:
     bool m_canCheckForUpdates = false;

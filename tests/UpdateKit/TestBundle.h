@@ -27,4 +27,21 @@ inline QString make(const std::string& folder, const PlistValue::Dictionary& inf
     return bundle;
 }
 
+// A bundle with an identifier, a version and a program (a shell script that does nothing), plus
+// any further entries.
+inline QString makeApp(const std::string& folder, const QString& identifier, const QString& version,
+                       PlistValue::Dictionary more = {}, const char* name = "Test.app") {
+    more[QStringLiteral("CFBundleIdentifier")] = PlistValue::string(identifier);
+    more[QStringLiteral("CFBundleVersion")] = PlistValue::string(version);
+    more[QStringLiteral("CFBundleShortVersionString")] = PlistValue::string(version);
+    more[QStringLiteral("CFBundleExecutable")] = PlistValue::string(QStringLiteral("Test"));
+    const QString bundle = make(folder, more, name);
+    QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS"));
+    QFile program(bundle + QStringLiteral("/Contents/MacOS/Test"));
+    if (program.open(QIODevice::WriteOnly))
+        program.write("#!/bin/sh\nexit 0\n");
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return bundle;
+}
+
 } // namespace TestBundle

@@ -6,11 +6,11 @@
 #include "UpdateKit/StandardUserDriver.h"
 
 #include <QSignalSpy>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <vector>
 
 using UpdateKit::StandardUserDriver;
-using UpdateKit::UpdateChoice;
 using UpdateKit::Updater;
 
 namespace {
@@ -27,7 +27,7 @@ public:
     void showUpdaterError(const UpdateKit::UpdateError& error,
                           Acknowledgement acknowledgement) override {
         steps.push_back("error: " + error.description.toStdString());
-        StandardUserDriver::showUpdaterError(error, std::move(acknowledgement));
+        acknowledgement();
     }
 
     std::vector<std::string> steps;
@@ -117,41 +117,74 @@ TEST_F(UpdaterTest, LastCheckDateComesFromTheDomain) {
     EXPECT_EQ(updater->lastUpdateCheckDate(), checked);
 }
 
-TEST_F(UpdaterTest, ACheckRunsOnlyWhenStartedAndEndsItsSession) {
-    const auto idle = makeUpdater(TestBundle::make(folder.path(), {}, "NoFeed.app"));
-    idle->start();
-    idle->checkForUpdates();
-    EXPECT_TRUE(driver.steps.empty());
-
-    const auto updater = makeUpdater(TestBundle::make(folder.path(), TestBundle::feedEntries()));
-    ASSERT_FALSE(updater->start().has_value());
-    QSignalSpy canCheckChanged(updater.get(), &Updater::canCheckForUpdatesChanged);
-    updater->checkForUpdates();
-    EXPECT_EQ(driver.steps, (std::vector<std::string>{
-                                "check", "error: This version cannot read the update feed yet."}));
-    EXPECT_TRUE(updater->canCheckForUpdates());
-    EXPECT_EQ(canCheckChanged.count(), 2);
+TEST_F(UpdaterTest, StartFailsForAFeedOrKeyItCannotUse) {
+    const auto feed = TestBundle::feedEntries();
+    const QString url = QStringLiteral("UKFeedURL");
+    const QString key = QStringLiteral("UKPublicEDKey");
+    struct Case {
+        const char* name;
+        QString feedURL;
+        QString publicKey;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"PlainHTTP", QStringLiteral("http://updates.example/appcast.xml"), feed.at(key).toString(),
+         "must be an HTTPS address"},
+        {"NotAnAddress", QStringLiteral("appcast.xml"), feed.at(key).toString(),
+         "must be an HTTPS address"},
+        {"ShortKey", feed.at(url).toString(), QStringLiteral("c2hvcnQ="), "key"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const auto updater =
+            makeUpdater(TestBundle::make(folder.path(),
+                                         {{url, PlistValue::string(testCase.feedURL)},
+                                          {key, PlistValue::string(testCase.publicKey)}},
+                                         testCase.name));
+        const auto error = updater->start();
+        ASSERT_TRUE(error.has_value());
+        EXPECT_TRUE(error->description.contains(QLatin1String(testCase.message)))
+            << error->description.toStdString();
+        EXPECT_FALSE(updater->canCheckForUpdates());
+    }
 }
 
-TEST(StandardUserDriverTest, PromptsAreAnsweredOnceAndDroppedOnDismiss) {
-    StandardUserDriver driver{QString()};
-    std::vector<UpdateChoice> answers;
-    const auto record = [&answers](UpdateChoice choice) { answers.push_back(choice); };
+TEST_F(UpdaterTest, StartRemovesWhatAnEarlierInstallLeftBesideTheBundle) {
+    const QString bundle = TestBundle::make(folder.path(), TestBundle::feedEntries());
+    std::filesystem::create_directories(folder.file(".Test.app.update-a1b2c3/unpacked/Test.app"));
+    std::filesystem::create_directories(folder.file("Other.app"));
+    std::filesystem::create_directories(folder.file(".Other.app.update-a1b2c3"));
+    const auto updater = makeUpdater(bundle);
+    ASSERT_FALSE(updater->start().has_value());
+    EXPECT_FALSE(std::filesystem::exists(folder.file(".Test.app.update-a1b2c3")));
+    EXPECT_TRUE(std::filesystem::exists(folder.file("Other.app")));
+    EXPECT_TRUE(std::filesystem::exists(folder.file(".Other.app.update-a1b2c3")));
+}
 
-    EXPECT_FALSE(driver.answerUpdateFound(UpdateChoice::install));
-    driver.showUpdateFound({QStringLiteral("2.0"), QStringLiteral("2.0"), false}, {}, record);
-    EXPECT_TRUE(driver.answerUpdateFound(UpdateChoice::skip));
-    EXPECT_FALSE(driver.answerUpdateFound(UpdateChoice::install));
-
-    driver.showReadyToInstallAndRelaunch(record);
-    EXPECT_TRUE(driver.canInstallAndRelaunch());
-    driver.dismissUpdateInstallation();
-    EXPECT_FALSE(driver.canInstallAndRelaunch());
-    EXPECT_FALSE(driver.answerReadyToInstall(UpdateChoice::install));
-
-    driver.showReadyToInstallAndRelaunch(record);
-    EXPECT_TRUE(driver.answerReadyToInstall(UpdateChoice::install));
-    EXPECT_EQ(answers, (std::vector<UpdateChoice>{UpdateChoice::skip, UpdateChoice::install}));
+TEST_F(UpdaterTest, ScheduleRunsADayAfterTheSwitchSurvivesARestartAndStopsWhenOff) {
+    const QString bundle = TestBundle::make(folder.path(), TestBundle::feedEntries());
+    std::optional<QDateTime> due;
+    {
+        const auto updater = makeUpdater(bundle);
+        ASSERT_FALSE(updater->start().has_value());
+        EXPECT_FALSE(updater->nextScheduledCheck().has_value());
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        updater->setAutomaticallyChecksForUpdates(true);
+        due = updater->nextScheduledCheck();
+        ASSERT_TRUE(due.has_value());
+        EXPECT_GE(*due, before.addDays(1));
+        EXPECT_LE(*due, QDateTime::currentDateTimeUtc().addDays(1));
+    }
+    {
+        const auto restarted = makeUpdater(bundle);
+        ASSERT_FALSE(restarted->start().has_value());
+        EXPECT_EQ(restarted->nextScheduledCheck(), due);
+        restarted->setAutomaticallyChecksForUpdates(false);
+        EXPECT_FALSE(restarted->nextScheduledCheck().has_value());
+    }
+    const auto off = makeUpdater(bundle);
+    ASSERT_FALSE(off->start().has_value());
+    EXPECT_FALSE(off->nextScheduledCheck().has_value());
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "support/updates/AgentUpdateDriver.h"
 
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -149,7 +151,7 @@ TEST_F(AgentUpdateDriverTest, CancelDeclinesAPromptOrCallsTheCancelCallback) {
     EXPECT_FALSE(driver.cancel());
 }
 
-TEST_F(AgentUpdateDriverTest, ResultsRecordTheirMessageAndLeaveNothingToCancel) {
+TEST_F(AgentUpdateDriverTest, ResultAlertIsDismissedWhileItsModalLoopRuns) {
     struct Case {
         bool updaterError;
         const char* phase;
@@ -157,26 +159,57 @@ TEST_F(AgentUpdateDriverTest, ResultsRecordTheirMessageAndLeaveNothingToCancel) 
     for (const Case& testCase : {Case{false, "no-update"}, Case{true, "failed"}}) {
         findUpdate();
         const UpdateKit::UpdateError error{QStringLiteral("You're up to date.")};
+        nlohmann::json statusWhileOpen;
+        bool cancelled = true, installed = true, dismissed = false, acknowledgedWhileOpen = true;
         bool acknowledged = false;
+        // Runs after the driver's capture, inside the alert's modal loop.
+        QTimer::singleShot(50, [&] {
+            statusWhileOpen = status();
+            acknowledgedWhileOpen = acknowledged;
+            cancelled = driver.cancel();
+            installed = driver.install(QStringLiteral("2.0"));
+            dismissed = driver.dismissResult();
+        });
         const auto acknowledge = [&acknowledged] { acknowledged = true; };
         if (testCase.updaterError)
             driver.showUpdaterError(error, acknowledge);
         else
             driver.showUpdateNotFound(error, acknowledge);
+        EXPECT_EQ(statusWhileOpen, (nlohmann::json{{"phase", testCase.phase},
+                                                   {"version", "2.0"},
+                                                   {"message", "You're up to date."},
+                                                   {"can-install", false},
+                                                   {"can-cancel", false},
+                                                   {"can-dismiss", true}}));
+        EXPECT_FALSE(acknowledgedWhileOpen);
+        EXPECT_FALSE(cancelled);
+        EXPECT_FALSE(installed);
+        EXPECT_TRUE(dismissed);
         EXPECT_TRUE(acknowledged);
-        EXPECT_EQ(status(), (nlohmann::json{{"phase", testCase.phase},
-                                            {"version", "2.0"},
-                                            {"message", "You're up to date."},
-                                            {"can-install", false},
-                                            {"can-cancel", false},
-                                            {"can-dismiss", false}}));
-        EXPECT_FALSE(driver.cancel());
+        EXPECT_EQ(status()["can-dismiss"], false);
         EXPECT_FALSE(driver.dismissResult());
-        EXPECT_FALSE(driver.install(QStringLiteral("2.0")));
         startCheck();
         EXPECT_EQ(status()["message"], "") << "a new check forgets the last result";
         EXPECT_EQ(status()["version"], "");
     }
+}
+
+TEST_F(AgentUpdateDriverTest, ResultAlertBehindAnotherModalWindowIsNotDismissed) {
+    startCheck();
+    bool dismissedBehind = true;
+    QTimer::singleShot(50, [&] {
+        QDialog front;
+        front.setWindowModality(Qt::ApplicationModal);
+        QTimer::singleShot(50, [&] {
+            dismissedBehind = driver.dismissResult();
+            front.done(0);
+        });
+        front.exec();
+        EXPECT_TRUE(driver.dismissResult());
+    });
+    driver.showUpdaterError({QStringLiteral("The feed could not be read.")}, [] {});
+    EXPECT_FALSE(dismissedBehind);
+    EXPECT_EQ(status()["phase"], "failed");
 }
 
 TEST_F(AgentUpdateDriverTest, DismissingTheInterfaceDuringADownloadKeepsThePhase) {

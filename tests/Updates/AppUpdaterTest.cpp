@@ -1,10 +1,20 @@
 #include "Updates/AppUpdater.h"
 
+#include "../UpdateKit/ReleaseTool.h"
+#include "../UpdateKit/TestArchive.h"
 #include "../UpdateKit/TestBundle.h"
+#include "../UpdateKit/UpdateServer.h"
 #include "Platform/DefaultsFile.h"
 #include "TemporaryFolder.h"
+#include "UpdateKit/BundleInfo.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -90,17 +100,107 @@ TEST_F(AppUpdaterTest, UpdateCommandsAnswerOrPassTheVectorOn) {
     }
 }
 
-TEST_F(AppUpdaterTest, CheckWithAFeedOpensTheCheckAndReportsItsOutcome) {
-    const auto updater = makeUpdater(TestBundle::feedEntries());
-    EXPECT_FALSE(updater->startupError().has_value());
+// An app bundle "1.0" with a feed on 127.0.0.1; versions are packed and signed by quorvel-release.
+class AppUpdaterFeedTest : public AppUpdaterTest {
+protected:
+    void SetUp() override {
+        publicKey = firstLine(releaseTool({"generate-keys", folder.file("private.key")}));
+        std::filesystem::create_directories(folder.file("installed"));
+        bundle = TestBundle::makeApp(
+            folder.file("installed"), QStringLiteral("dev.example.test"), QStringLiteral("1.0"),
+            {{QStringLiteral("UKFeedURL"),
+              PlistValue::string(QString::fromStdString(server.url("appcast.xml")))},
+             {QStringLiteral("UKPublicEDKey"),
+              PlistValue::string(QString::fromStdString(publicKey))}});
+        updater = std::make_unique<AppUpdater>(defaults, bundle);
+    }
+
+    void offer(const QString& version) {
+        const std::string build = folder.file("build-" + version.toStdString());
+        std::filesystem::create_directories(build);
+        TestBundle::makeApp(build, QStringLiteral("dev.example.test"), version);
+        const std::string archive = folder.file("served/" + version.toStdString() + ".tar.gz");
+        TestArchive::writeTree(archive, build + "/Test.app");
+        std::ofstream(folder.file("item.xml")) << releaseTool(
+            {"item", folder.file("private.key"), archive, "--version", version.toStdString(),
+             "--url", server.url(version.toStdString() + ".tar.gz")});
+        const std::string feed = releaseTool({"feed", "Test", folder.file("item.xml")});
+        std::ofstream(folder.file("served/appcast.xml")) << feed;
+    }
+    nlohmann::json answer(const Words& words) {
+        const auto response = updater->executeAgentUpdateCommand(words);
+        return response && response->ok ? nlohmann::json::parse(response->output)
+                                        : nlohmann::json{{"refused", true}};
+    }
+    bool reach(const char* phase) {
+        return QTest::qWaitFor([&] { return updater->agentStatus()["phase"] == phase; }, 10000);
+    }
+    static QPushButton* enabledButton(const char* name) {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            for (QPushButton* button : window->findChildren<QPushButton*>(QLatin1String(name))) {
+                if (window->isVisible() && button->isEnabled())
+                    return button;
+            }
+        }
+        return nullptr;
+    }
+
+    UpdateServer server{[this] {
+        std::filesystem::create_directories(folder.file("served"));
+        return folder.file("served");
+    }()};
+    std::string publicKey;
+    QString bundle;
+    std::unique_ptr<AppUpdater> updater;
+};
+
+TEST_F(AppUpdaterFeedTest, CheckWithAFeedOpensTheCheckAndReportsItsOutcome) {
+    offer(QStringLiteral("1.0"));
     ASSERT_TRUE(updater->canCheckForUpdates());
-    const auto answer = updater->executeAgentUpdateCommand({"updates", "check"});
-    ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ(*answer,
-              (AgentResponse{true, R"({"can-cancel":false,"can-check":true,"can-dismiss":false,)"
-                                   R"("can-install":false,)"
-                                   R"("message":"This version cannot read the update feed yet.",)"
-                                   R"("opened":"update-check","phase":"failed","version":""})"}));
+    const auto opened = answer({"updates", "check"});
+    EXPECT_EQ(opened["opened"], "update-check");
+    EXPECT_EQ(opened["phase"], "checking");
+    EXPECT_EQ(opened["can-check"], false);
+    EXPECT_EQ(opened["can-cancel"], true);
+    EXPECT_EQ(answer({"updates", "check"}), (nlohmann::json{{"refused", true}})) << "busy";
+
+    // The alert's modal loop runs until the agent's dismiss, served from inside it.
+    nlohmann::json whileOpen, dismissed;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (updater->agentStatus()["can-dismiss"] != true || !dismissed.is_null())
+            return;
+        whileOpen = updater->agentStatus();
+        dismissed = answer({"updates", "dismiss"});
+    });
+    poll.start(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updater->canCheckForUpdates(); }, 10000));
+    EXPECT_EQ(whileOpen["phase"], "no-update");
+    EXPECT_FALSE(whileOpen["message"].get<std::string>().empty());
+    EXPECT_EQ(dismissed["phase"], "no-update");
+    EXPECT_EQ(updater->agentStatus()["can-dismiss"], false);
+    EXPECT_TRUE(updater->lastUpdateCheckDate().has_value());
+}
+
+// Ends in a real install: the bundle folder is exchanged and a waiting child would start the new
+// version's program once this test process ends; that program lies in the removed test folder,
+// so the child only ends.
+TEST_F(AppUpdaterFeedTest, AgentPressesTheReadyWindowsButtonAfterTheUserChoseToInstall) {
+    offer(QStringLiteral("2.0"));
+    updater->checkForUpdates();
+    ASSERT_TRUE(reach("available"));
+    ASSERT_NE(enabledButton("updatekit-install"), nullptr);
+    enabledButton("updatekit-install")->click();
+    EXPECT_EQ(updater->agentStatus()["phase"], "downloading");
+    ASSERT_TRUE(reach("ready"));
+    EXPECT_EQ(updater->agentStatus()["can-install"], true);
+    EXPECT_EQ(answer({"updates", "install", "2.1"}), (nlohmann::json{{"refused", true}}));
+
+    const auto accepted = answer({"updates", "install", "2.0"});
+    EXPECT_EQ(accepted["accepted"], true);
+    EXPECT_EQ(accepted["phase"], "ready") << "the button is pressed after the pause";
+    ASSERT_TRUE(reach("installing"));
+    EXPECT_EQ(UpdateKit::BundleInfo::read(bundle).version(), "2.0");
 }
 
 TEST_F(AppUpdaterTest, SwitchesFollowTheUpdater) {

@@ -73,7 +73,8 @@ protected:
     }
     static PlistValue::Dictionary feedInfo() {
         return {{QStringLiteral("UKFeedURL"), PlistValue::string("https://example.invalid/feed")},
-                {QStringLiteral("UKPublicEDKey"), PlistValue::string("key")}};
+                {QStringLiteral("UKPublicEDKey"),
+                 PlistValue::string("bWFkZS11cC1wdWJsaWMta2V5LWZvci10ZXN0cy0wMDA=")}};
     }
 
     void makeView(const PlistValue::Dictionary& bundleInfo = feedInfo()) {

@@ -8,8 +8,7 @@
 #include <unistd.h>
 
 AppProcess::AppProcess(const Environment& environment, const std::vector<std::string>& arguments,
-                       const std::string& outputPrefix) {
-    const std::string program = QUORVEL_BUNDLE_DIR "/Contents/MacOS/Quorvel";
+                       const std::string& outputPrefix, const std::string& program) {
     std::vector<std::string> envStrings;
     for (const auto& [name, value] : environment) {
         envStrings.push_back(name + "=" + value);

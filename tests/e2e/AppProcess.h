@@ -14,10 +14,23 @@ public:
     using Environment = std::map<std::string, std::string>;
 
     AppProcess(const Environment& environment, const std::vector<std::string>& arguments,
-               const std::string& outputPrefix);
+               const std::string& outputPrefix, const std::string& program = buildProgram());
     ~AppProcess();
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;
+
+    // An environment of a test's own under `root`: its home, config and runtime folders (which
+    // the test makes), a fixed zone and locale, and nothing of the caller's.
+    static Environment isolatedEnvironment(const std::string& root) {
+        return {{"PATH", "/usr/bin:/bin"},
+                {"HOME", root + "/home"},
+                {"XDG_CONFIG_HOME", root + "/config"},
+                {"XDG_RUNTIME_DIR", root + "/runtime"},
+                {"TZ", "Europe/Oslo"},
+                {"LC_ALL", "C.UTF-8"}};
+    }
+    // The app of the build tree's bundle.
+    static std::string buildProgram() { return QUORVEL_BUNDLE_DIR "/Contents/MacOS/Quorvel"; }
 
     bool running();
     // The exit status when the process ended within the time, else -1.

@@ -1,6 +1,9 @@
 #include "AgentUpdateDriver.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -21,34 +24,50 @@ AgentUpdateDriver::AgentUpdateDriver(QString hostBundlePath, QObject* parent)
     : StandardUserDriver(std::move(hostBundlePath), parent), m_phase(QStringLiteral("idle")) {}
 
 nlohmann::json AgentUpdateDriver::status() const {
-    const bool readyToInstall = m_phase == QLatin1String("ready") && canInstallAndRelaunch();
     return {
         {"phase", m_phase.toStdString()},
         {"version", m_version.value_or(QString()).toStdString()},
         {"message", m_message.value_or(QString()).toStdString()},
-        {"can-install", m_choice != nullptr || readyToInstall},
+        {"can-install", m_choice != nullptr || readyButton() != nullptr},
         {"can-cancel", m_cancellation != nullptr || m_choice != nullptr},
-        // The standard driver acknowledges results at once: no result alert stays open.
-        {"can-dismiss", false},
+        {"can-dismiss", !m_resultWindow.isNull()},
     };
 }
 
 bool AgentUpdateDriver::install(const QString& version) {
     if (!m_version)
         return false;
-    if (*m_version == version && m_phase == QLatin1String("ready") && canInstallAndRelaunch())
-        return installReadyUpdate(version);
+    if (*m_version == version) {
+        if (QPushButton* button = readyButton())
+            return installReadyUpdate(version, button);
+    }
     if (*m_version != version)
         return false;
     return installFromPrompt(version);
 }
 
-bool AgentUpdateDriver::installReadyUpdate(const QString& version) {
-    QTimer::singleShot(actionDelayMs, this, [this, version] {
-        if (m_phase == QLatin1String("ready") && m_version == version)
-            answerReadyToInstall(UpdateChoice::install);
+bool AgentUpdateDriver::installReadyUpdate(const QString& version, QPushButton* button) {
+    QTimer::singleShot(actionDelayMs, this, [this, version, button = QPointer(button)] {
+        if (m_phase == QLatin1String("ready") && m_version == version && button)
+            button->click();
     });
     return true;
+}
+
+QPushButton* AgentUpdateDriver::readyButton() const {
+    if (m_phase != QLatin1String("ready"))
+        return nullptr;
+    const QString name = QLatin1String(installAndRelaunchButtonName);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        // findChildren walks the tree depth-first, in order, as the search should.
+        for (QPushButton* button : window->findChildren<QPushButton*>(name)) {
+            if (button->isEnabled())
+                return button;
+        }
+    }
+    return nullptr;
 }
 
 bool AgentUpdateDriver::installFromPrompt(const QString& version) {
@@ -82,8 +101,16 @@ bool AgentUpdateDriver::cancel() {
 }
 
 bool AgentUpdateDriver::dismissResult() {
-    // Nothing to close while results are acknowledged as soon as they are shown.
-    return false;
+    if (m_phase != QLatin1String("no-update") && m_phase != QLatin1String("failed"))
+        return false;
+    if (!m_resultWindow || QApplication::activeModalWidget() != m_resultWindow)
+        return false;
+    // The code of an alert's first button: the framework's step sees its alert answered.
+    if (auto* dialog = qobject_cast<QDialog*>(m_resultWindow.data()))
+        dialog->done(1000);
+    else
+        m_resultWindow->close();
+    return true;
 }
 
 void AgentUpdateDriver::showUserInitiatedUpdateCheck(Cancellation cancellation) {
@@ -119,18 +146,30 @@ void AgentUpdateDriver::showUpdateNotFound(const UpdateKit::UpdateError& error,
                                            Acknowledgement acknowledgement) {
     recordResult(QStringLiteral("no-update"), error);
     StandardUserDriver::showUpdateNotFound(error, std::move(acknowledgement));
+    m_resultWindow.clear();
 }
 
 void AgentUpdateDriver::showUpdaterError(const UpdateKit::UpdateError& error,
                                          Acknowledgement acknowledgement) {
     recordResult(QStringLiteral("failed"), error);
     StandardUserDriver::showUpdaterError(error, std::move(acknowledgement));
+    m_resultWindow.clear();
 }
 
 void AgentUpdateDriver::recordResult(const QString& phase, const UpdateKit::UpdateError& error) {
     setPhase(phase);
     m_message = error.description;
     clearPending();
+    captureResultWindow();
+}
+
+void AgentUpdateDriver::captureResultWindow() {
+    // Runs inside the alert's modal loop, which keeps serving queued calls.
+    const QPointer<AgentUpdateDriver> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->m_resultWindow = QApplication::activeModalWidget();
+    });
 }
 
 void AgentUpdateDriver::showDownloadInitiated(Cancellation cancellation) {

@@ -2,10 +2,14 @@
 
 #include "UpdateKit/StandardUserDriver.h"
 
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
+
+class QPushButton;
+class QWidget;
 
 // The updater's user driver: records each step of an update session as the phase, version and
 // message that agents read, and offers agents the same actions as the update windows' buttons.
@@ -46,7 +50,11 @@ private:
     };
 
     void recordResult(const QString& phase, const UpdateKit::UpdateError& error);
-    bool installReadyUpdate(const QString& version);
+    // The framework's enabled install-and-relaunch button on screen, while the phase is "ready".
+    QPushButton* readyButton() const;
+    // Remembers the result alert once its modal loop has put it on screen.
+    void captureResultWindow();
+    bool installReadyUpdate(const QString& version, QPushButton* button);
     bool installFromPrompt(const QString& version);
     void clearPending();
     void setPhase(QString phase) { m_phase = std::move(phase); }
@@ -57,4 +65,5 @@ private:
     std::shared_ptr<UpdateChoiceBox> m_choice;
     Cancellation m_cancellation;
     std::optional<QString> m_automaticInstallVersion;
+    QPointer<QWidget> m_resultWindow;
 };

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace UpdateKit::ArchiveExtractor {
+
+// Unpacks an archive of any format libarchive reads (tar with or without compression, zip) into
+// `destination`, an existing empty folder. Only folders, regular files and links that stay inside
+// the destination are accepted: an entry with an absolute path or a ".." component, a link pointing
+// outside, a device, a pipe or a socket ends the unpacking with an error, and the caller removes
+// the destination. Nothing when every entry was written; else why not, for people. Any thread.
+std::optional<QString> extract(const QString& archivePath, const QString& destination);
+
+} // namespace UpdateKit::ArchiveExtractor

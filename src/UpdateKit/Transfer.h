@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace UpdateKit {
+
+// One HTTP(S) GET with libcurl, run to its end on the calling thread (a worker thread: it blocks).
+// It follows redirects to HTTPS only, refuses a body longer than `maximumBytes` (also when the
+// server announces it) and, with `exactBytes`, a body of any other length; it gives up when no byte
+// arrives for `stallTimeout`, and stops soon after `cancelled` turns true.
+struct Transfer {
+    QUrl url;
+    std::int64_t maximumBytes = 0;
+    std::optional<std::int64_t> exactBytes;
+    std::chrono::seconds stallTimeout{30};
+
+    // Takes each received block; false stops the transfer with a write error.
+    using Sink = std::function<bool(const char* data, std::size_t size)>;
+    // Bytes received so far and the expected total (0 while unknown).
+    using Progress = std::function<void(std::int64_t received, std::int64_t total)>;
+
+    struct Outcome {
+        std::optional<QString> error;
+        bool cancelled = false;
+        bool succeeded() const { return !error && !cancelled; }
+    };
+
+    Outcome run(const Sink& sink, const Progress& progress,
+                const std::atomic<bool>& cancelled) const;
+};
+
+} // namespace UpdateKit

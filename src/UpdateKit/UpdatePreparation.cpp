@@ -1,0 +1,51 @@
+#include "UpdatePreparation.h"
+
+#include "ArchiveExtractor.h"
+#include "BundleInfo.h"
+#include "VersionComparator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace UpdateKit {
+
+namespace {
+QString tr(const char* text) {
+    return QCoreApplication::translate("UpdateKit::UpdatePreparation", text);
+}
+} // namespace
+
+UpdatePreparation::Outcome UpdatePreparation::run() const {
+    if (auto refused = publicKey.verifyFile(archivePath, signature))
+        return {refused, {}};
+    if (auto failed = ArchiveExtractor::extract(archivePath, unpackFolder))
+        return {failed, {}};
+    return checkBundle();
+}
+
+UpdatePreparation::Outcome UpdatePreparation::checkBundle() const {
+    const QStringList bundles =
+        QDir(unpackFolder).entryList({QStringLiteral("*.app")}, QDir::Dirs | QDir::NoSymLinks);
+    if (bundles.size() != 1)
+        return {tr("The update does not contain exactly one app bundle."), {}};
+    const QString bundlePath = unpackFolder + QLatin1Char('/') + bundles.front();
+    const auto info = BundleInfo::read(bundlePath);
+    if (info.identifier().isEmpty())
+        return {tr("The update's bundle has no readable Info.plist."), {}};
+    if (info.identifier() != identifier)
+        return {
+            tr("The update is for another app (%1), not %2.").arg(info.identifier(), identifier),
+            {}};
+    if (VersionComparator::compare(info.version(), currentVersion) <= 0)
+        return {tr("The update's version %1 is not newer than the running version %2.")
+                    .arg(info.version(), currentVersion),
+                {}};
+    const QFileInfo executable(bundlePath + QStringLiteral("/Contents/MacOS/") + info.executable());
+    if (info.executable().isEmpty() || info.executable().contains(QLatin1Char('/')) ||
+        !executable.isFile() || !executable.isExecutable())
+        return {tr("The update's bundle has no program to start."), {}};
+    return {std::nullopt, bundlePath};
+}
+
+} // namespace UpdateKit

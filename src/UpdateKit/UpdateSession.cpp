@@ -1,0 +1,229 @@
+#include "UpdateSession.h"
+
+#include "Appcast.h"
+#include "BackgroundWork.h"
+#include "BundleInfo.h"
+#include "BundleReplacement.h"
+#include "Relauncher.h"
+#include "StandardUserDriver.h"
+#include "Transfer.h"
+#include "UpdatePreparation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+
+namespace UpdateKit {
+
+namespace {
+
+// A worker's result, shared by the worker that writes it and the hand-over that reads it.
+struct TransferResult {
+    Transfer::Outcome outcome;
+    QByteArray bytes;
+};
+
+QString archivePath(const QString& stagingFolder) {
+    return stagingFolder + QStringLiteral("/archive");
+}
+
+} // namespace
+
+UpdateSession::UpdateSession(UpdateConfiguration configuration, StandardUserDriver& driver,
+                             bool userInitiated, QString skippedVersion, QObject* parent)
+    : QObject(parent), m_configuration(std::move(configuration)), m_driver(driver),
+      m_userInitiated(userInitiated), m_skippedVersion(std::move(skippedVersion)),
+      m_showsErrors(userInitiated) {}
+
+UpdateSession::~UpdateSession() = default;
+
+template <typename Function> auto UpdateSession::guarded(Function function) {
+    return [self = QPointer<UpdateSession>(this), function](auto&&... arguments) {
+        if (self && !self->m_over)
+            (self->*function)(std::forward<decltype(arguments)>(arguments)...);
+    };
+}
+
+void UpdateSession::start() {
+    if (m_userInitiated)
+        m_driver.showUserInitiatedUpdateCheck(guarded(&UpdateSession::cancel));
+    Transfer transfer{m_configuration.feedURL, Appcast::maximumSize, std::nullopt,
+                      m_configuration.stallTimeout};
+    auto result = std::make_shared<TransferResult>();
+    m_work = std::make_unique<BackgroundWork>();
+    m_work->start(
+        [transfer, result](const std::atomic<bool>& cancelled) {
+            result->outcome = transfer.run(
+                [result](const char* data, std::size_t size) {
+                    result->bytes.append(data, static_cast<qsizetype>(size));
+                    return true;
+                },
+                nullptr, cancelled);
+        },
+        [this, result] {
+            if (!result->outcome.cancelled)
+                feedArrived(result->outcome.error, result->bytes);
+        });
+}
+
+void UpdateSession::feedArrived(const std::optional<QString>& error, const QByteArray& bytes) {
+    emit checked();
+    if (error)
+        return fail(tr("The update feed could not be loaded. %1").arg(*error));
+    const Appcast feed = Appcast::parse(bytes);
+    if (feed.error())
+        return fail(*feed.error());
+    const auto item =
+        feed.bestItem(m_configuration.version, m_userInitiated ? QString() : m_skippedVersion);
+    if (item)
+        return offer(*item);
+    if (!m_userInitiated)
+        return finish();
+    const QPointer<UpdateSession> self(this);
+    m_driver.showUpdateNotFound({tr("You have the newest version. No update is available.")},
+                                [self] {
+                                    if (self)
+                                        self->finish();
+                                });
+}
+
+void UpdateSession::offer(const AppcastItem& item) {
+    m_item = item;
+    m_driver.showUpdateFound(item, {UserUpdateState::Stage::notDownloaded, m_userInitiated},
+                             guarded(&UpdateSession::chosen));
+}
+
+void UpdateSession::chosen(UpdateChoice choice) {
+    if (choice == UpdateChoice::install && !m_item->isInformationOnlyUpdate)
+        return download();
+    if (choice == UpdateChoice::skip)
+        emit versionSkipped(m_item->versionString);
+    finish();
+}
+
+void UpdateSession::download() {
+    m_showsErrors = true;
+    if (auto problem = BundleReplacement::writabilityProblem(m_configuration.bundlePath))
+        return fail(*problem);
+    m_stagingFolder = BundleReplacement::makeStagingFolder(m_configuration.bundlePath);
+    if (!m_stagingFolder)
+        return fail(
+            tr("No room could be made for the update beside %1.").arg(m_configuration.bundlePath));
+    m_driver.showDownloadInitiated(guarded(&UpdateSession::cancel));
+    Transfer transfer{m_item->enclosureURL, m_item->enclosureLength, m_item->enclosureLength,
+                      m_configuration.stallTimeout};
+    auto file = std::make_shared<QFile>(archivePath(*m_stagingFolder));
+    if (!file->open(QIODevice::WriteOnly))
+        return fail(tr("The update could not be saved beside %1.").arg(m_configuration.bundlePath));
+    auto result = std::make_shared<TransferResult>();
+    const QPointer<UpdateSession> self(this);
+    m_work = std::make_unique<BackgroundWork>();
+    m_work->start(
+        [transfer, result, file, self](const std::atomic<bool>& cancelled) {
+            result->outcome = transfer.run(
+                [file](const char* data, std::size_t size) {
+                    return file->write(data, static_cast<qint64>(size)) ==
+                           static_cast<qint64>(size);
+                },
+                [self](std::int64_t received, std::int64_t total) {
+                    QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
+                        if (self && !self->m_over)
+                            self->m_driver.showDownloadProgress(received, total);
+                    });
+                },
+                cancelled);
+            if (!file->flush())
+                result->outcome.error = tr("The update could not be saved.");
+            file->close();
+        },
+        [this, result] {
+            if (!result->outcome.cancelled)
+                downloaded(result->outcome.error);
+        });
+}
+
+void UpdateSession::downloaded(const std::optional<QString>& error) {
+    if (error)
+        return fail(*error);
+    m_driver.showDownloadDidStartExtractingUpdate();
+    prepare();
+}
+
+void UpdateSession::prepare() {
+    const QString unpackFolder = *m_stagingFolder + QStringLiteral("/unpacked");
+    QDir().mkdir(unpackFolder);
+    const UpdatePreparation preparation{archivePath(*m_stagingFolder), m_item->edSignature,
+                                        m_configuration.publicKey,     unpackFolder,
+                                        m_configuration.identifier,    m_configuration.version};
+    auto outcome = std::make_shared<UpdatePreparation::Outcome>();
+    m_work = std::make_unique<BackgroundWork>();
+    m_work->start(
+        [preparation, outcome](const std::atomic<bool>&) { *outcome = preparation.run(); },
+        [this, outcome] { prepared(outcome->error, outcome->bundlePath); });
+}
+
+void UpdateSession::prepared(const std::optional<QString>& error, const QString& bundlePath) {
+    if (error)
+        return fail(*error);
+    m_newBundlePath = bundlePath;
+    m_driver.showReadyToInstallAndRelaunch(guarded(&UpdateSession::readyAnswered));
+}
+
+void UpdateSession::readyAnswered(UpdateChoice choice) {
+    if (choice == UpdateChoice::install)
+        return install();
+    finish();
+}
+
+void UpdateSession::install() {
+    const QString bundlePath = m_configuration.bundlePath;
+    if (auto failed = BundleReplacement::exchange(m_newBundlePath, bundlePath))
+        return fail(*failed);
+    const QString executable =
+        bundlePath + QStringLiteral("/Contents/MacOS/") + BundleInfo::read(bundlePath).executable();
+    if (auto failed = Relauncher::afterExit(executable, QCoreApplication::arguments().mid(1))) {
+        // Back as it was: the old bundle keeps running and stays in place.
+        BundleReplacement::exchange(m_newBundlePath, bundlePath);
+        return fail(*failed);
+    }
+    // The staging folder now holds the old bundle; the new version removes it once it runs.
+    m_stagingFolder.reset();
+    m_over = true;
+    emit relaunchPending();
+}
+
+void UpdateSession::fail(const QString& message) {
+    if (!m_showsErrors)
+        return finish();
+    // Nothing of a refused update stays behind while its error is on screen.
+    removeStagingFolder();
+    const QPointer<UpdateSession> self(this);
+    m_driver.showUpdaterError({message}, [self] {
+        if (self)
+            self->finish();
+    });
+}
+
+void UpdateSession::cancel() {
+    if (m_work)
+        m_work->cancel();
+    finish();
+}
+
+void UpdateSession::removeStagingFolder() {
+    if (m_stagingFolder)
+        QDir(*std::exchange(m_stagingFolder, std::nullopt)).removeRecursively();
+}
+
+void UpdateSession::finish() {
+    if (m_over)
+        return;
+    m_over = true;
+    m_work.reset();
+    removeStagingFolder();
+    m_driver.dismissUpdateInstallation();
+    emit ended();
+}
+
+} // namespace UpdateKit

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "AppcastItem.h"
+#include "UpdateChoice.h"
+#include "UpdateConfiguration.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace UpdateKit {
+
+class BackgroundWork;
+class StandardUserDriver;
+
+// One run from reading the feed to installing (or to an end on the way), shown through the user
+// driver. A session the user asked for shows every step, including "no update" and errors; a
+// scheduled one stays silent until it has an update to offer, and leaves out a skipped version.
+// GUI thread; the network, signature check and unpacking run on worker threads.
+class UpdateSession : public QObject {
+    Q_OBJECT
+public:
+    UpdateSession(UpdateConfiguration configuration, StandardUserDriver& driver, bool userInitiated,
+                  QString skippedVersion, QObject* parent = nullptr);
+    ~UpdateSession() override;
+
+    void start();
+
+signals:
+    // The feed was asked for (whatever came of it): the time of the last check.
+    void checked();
+    void versionSkipped(const QString& version);
+    // The new bundle is in place and will start once this process has ended.
+    void relaunchPending();
+    // The session is over; nothing of it runs any more.
+    void ended();
+
+private:
+    void feedArrived(const std::optional<QString>& error, const QByteArray& bytes);
+    void offer(const AppcastItem& item);
+    void chosen(UpdateChoice choice);
+    void download();
+    void downloaded(const std::optional<QString>& error);
+    void prepare();
+    void prepared(const std::optional<QString>& error, const QString& bundlePath);
+    void readyAnswered(UpdateChoice choice);
+    void install();
+    void fail(const QString& message);
+    void cancel();
+    void removeStagingFolder();
+    void finish();
+    // A reply for the driver that reaches this session only while it is alive and running.
+    template <typename Function> auto guarded(Function function);
+
+    UpdateConfiguration m_configuration;
+    StandardUserDriver& m_driver;
+    bool m_userInitiated;
+    QString m_skippedVersion;
+    std::optional<AppcastItem> m_item;
+    std::optional<QString> m_stagingFolder;
+    QString m_newBundlePath;
+    std::unique_ptr<BackgroundWork> m_work;
+    // After the user chose to install, errors are shown also in a scheduled session.
+    bool m_showsErrors;
+    bool m_over = false;
+};
+
+} // namespace UpdateKit

@@ -1,0 +1,143 @@
+#include "UpdateKit/Appcast.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using UpdateKit::Appcast;
+using UpdateKit::AppcastItem;
+
+namespace {
+
+QByteArray feed(const std::string& items) {
+    return QByteArray::fromStdString(
+        R"(<?xml version="1.0"?><rss version="2.0" xmlns:updatekit="urn:updatekit:appcast">)"
+        "<channel><title>Feed</title>" +
+        items + "</channel></rss>");
+}
+
+std::string archiveItem(const std::string& version, const std::string& extra = "") {
+    return "<item><title>Version " + version + "</title><updatekit:version>" + version +
+           "</updatekit:version>" + extra + R"(<enclosure url="https://example.org/)" + version +
+           R"(.tar.gz" length="1234" updatekit:edSignature="c2lnbmF0dXJl"/></item>)";
+}
+
+std::vector<std::string> versions(const Appcast& appcast) {
+    std::vector<std::string> result;
+    for (const AppcastItem& item : appcast.items())
+        result.push_back(item.versionString.toStdString());
+    return result;
+}
+
+TEST(AppcastTest, ReadsEveryFieldOfAnItem) {
+    const Appcast appcast = Appcast::parse(feed(
+        R"(<item><title>Quorvel 2.0</title><updatekit:version> 200 </updatekit:version>)"
+        R"(<updatekit:shortVersionString>2.0</updatekit:shortVersionString>)"
+        R"(<description><![CDATA[<h2>New</h2><p>Faster &amp; <b>safer</b>.</p>]]></description>)"
+        R"(<updatekit:releaseNotesLink>https://example.org/notes</updatekit:releaseNotesLink>)"
+        R"(<enclosure url="https://example.org/q-2.0.tar.gz" length="52" type="x")"
+        R"( updatekit:edSignature="c2ln"/></item>)"));
+    ASSERT_FALSE(appcast.error());
+    ASSERT_EQ(appcast.items().size(), 1u);
+    const AppcastItem& item = appcast.items().front();
+    EXPECT_EQ(item.title, "Quorvel 2.0");
+    EXPECT_EQ(item.versionString, "200");
+    EXPECT_EQ(item.displayVersionString, "2.0");
+    EXPECT_FALSE(item.isInformationOnlyUpdate);
+    EXPECT_EQ(item.releaseNotesHTML, "<h2>New</h2><p>Faster &amp; <b>safer</b>.</p>");
+    EXPECT_EQ(item.releaseNotesURL, QUrl("https://example.org/notes"));
+    EXPECT_EQ(item.enclosureURL, QUrl("https://example.org/q-2.0.tar.gz"));
+    EXPECT_EQ(item.enclosureLength, 52);
+    EXPECT_EQ(item.edSignature, "c2ln");
+}
+
+TEST(AppcastTest, InformationOnlyItemNeedsItsLinkButNoArchive) {
+    const Appcast appcast = Appcast::parse(
+        feed(R"(<item><updatekit:version>3.0</updatekit:version><updatekit:informationalUpdate/>)"
+             R"(<link>https://example.org/3.0</link></item>)"
+             R"(<item><updatekit:version>3.1</updatekit:version>)"
+             R"(<updatekit:informationalUpdate/></item>)"));
+    ASSERT_EQ(versions(appcast), std::vector<std::string>{"3.0"});
+    EXPECT_TRUE(appcast.items().front().isInformationOnlyUpdate);
+    EXPECT_EQ(appcast.items().front().infoURL, QUrl("https://example.org/3.0"));
+    EXPECT_EQ(appcast.items().front().displayVersionString, "3.0");
+}
+
+TEST(AppcastTest, LeavesOutItemsThatCannotBeInstalled) {
+    struct Case {
+        const char* name;
+        std::string item;
+    };
+    const std::vector<Case> cases = {
+        {"NoVersion", R"(<item><enclosure url="https://e.org/a" length="1")"
+                      R"( updatekit:edSignature="c2ln"/></item>)"},
+        {"VersionInAnotherNamespace",
+         R"(<item><version>2</version><enclosure url="https://e.org/a" length="1")"
+         R"( updatekit:edSignature="c2ln"/></item>)"},
+        {"NoEnclosure", "<item><updatekit:version>2</updatekit:version></item>"},
+        {"NoSignature", R"(<item><updatekit:version>2</updatekit:version>)"
+                        R"(<enclosure url="https://e.org/a" length="1"/></item>)"},
+        {"ZeroLength",
+         R"(<item><updatekit:version>2</updatekit:version>)"
+         R"(<enclosure url="https://e.org/a" length="0" updatekit:edSignature="c2ln"/>)"
+         "</item>"},
+        {"LengthNotANumber",
+         R"(<item><updatekit:version>2</updatekit:version>)"
+         R"(<enclosure url="https://e.org/a" length="12kB" updatekit:edSignature="c2ln"/></item>)"},
+        {"PlainHTTP", R"(<item><updatekit:version>2</updatekit:version>)"
+                      R"(<enclosure url="http://e.org/a" length="1" updatekit:edSignature="c2ln"/>)"
+                      "</item>"},
+        {"FileURL", R"(<item><updatekit:version>2</updatekit:version>)"
+                    R"(<enclosure url="file:///etc/passwd" length="1")"
+                    R"( updatekit:edSignature="c2ln"/></item>)"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const Appcast appcast = Appcast::parse(feed(testCase.item + archiveItem("1.5")));
+        EXPECT_FALSE(appcast.error());
+        EXPECT_EQ(versions(appcast), std::vector<std::string>{"1.5"});
+    }
+}
+
+TEST(AppcastTest, RefusesWhatIsNotAFeed) {
+    const std::vector<QByteArray> cases = {
+        "",
+        "not xml at all",
+        "<rss version=\"2.0\"><channel><item>",
+        "<html><body>Not found</body></html>",
+        feed(archiveItem("2.0")) + "<trailing/>",
+        QByteArray(Appcast::maximumSize + 1, ' '),
+    };
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.left(60).toStdString());
+        const Appcast appcast = Appcast::parse(bytes);
+        ASSERT_TRUE(appcast.error().has_value());
+        EXPECT_TRUE(appcast.items().empty());
+    }
+}
+
+TEST(AppcastTest, BestItemIsTheHighestNewerVersionNotSkipped) {
+    const Appcast appcast = Appcast::parse(
+        feed(archiveItem("1.9") + archiveItem("2.10") + archiveItem("2.2") + archiveItem("2.0")));
+    struct Case {
+        const char* running;
+        const char* skipped;
+        const char* best;
+    };
+    const Case cases[] = {
+        {"1.0", "", "2.10"},    {"2.2", "", "2.10"},    {"2.10", "", nullptr},
+        {"3.0", "", nullptr},   {"1.0", "2.10", "2.2"}, {"2.2", "2.10", nullptr},
+        {"2.10b1", "", "2.10"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(std::string(testCase.running) + " skipping " + testCase.skipped);
+        const auto best = appcast.bestItem(QString::fromLatin1(testCase.running),
+                                           QString::fromLatin1(testCase.skipped));
+        ASSERT_EQ(best.has_value(), testCase.best != nullptr);
+        if (best) {
+            EXPECT_EQ(best->versionString, QString::fromLatin1(testCase.best));
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#include "UpdateKit/Transfer.h"
+
+#include "TemporaryFolder.h"
+#include "UpdateServer.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+
+using UpdateKit::Transfer;
+
+namespace {
+
+// Transfers from update_server.py on 127.0.0.1, of a 100,000-byte file.
+class TransferTest : public ::testing::Test {
+protected:
+    TransferTest() {
+        std::ofstream(folder.file("archive"), std::ios::binary) << std::string(size, 'a');
+    }
+
+    Transfer::Outcome fetch(const std::string& path, std::optional<std::int64_t> exact,
+                            std::int64_t maximum = size) {
+        Transfer transfer{QUrl(QString::fromStdString(server.url(path))), maximum, exact,
+                          std::chrono::seconds(1)};
+        received.clear();
+        return transfer.run(
+            [this](const char* data, std::size_t length) {
+                received.append(data, length);
+                return true;
+            },
+            [this](std::int64_t bytes, std::int64_t total) {
+                lastProgress = {bytes, total};
+            },
+            cancelled);
+    }
+
+    static constexpr std::int64_t size = 100'000;
+    TemporaryFolder folder;
+    UpdateServer server{folder.path()};
+    std::atomic<bool> cancelled{false};
+    std::string received;
+    std::pair<std::int64_t, std::int64_t> lastProgress;
+};
+
+TEST_F(TransferTest, ReceivesExactlyTheAnnouncedBytes) {
+    const auto outcome = fetch("archive", size);
+    EXPECT_TRUE(outcome.succeeded()) << outcome.error.value_or(QString()).toStdString();
+    EXPECT_EQ(received.size(), static_cast<std::size_t>(size));
+    EXPECT_EQ(lastProgress, std::make_pair(size, size));
+}
+
+TEST_F(TransferTest, RefusesBodiesThatBreakTheirBoundsAndUnsafeRoutes) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::optional<std::int64_t> exact;
+        std::int64_t maximum;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"OneByteMore", "long/archive", size, size, "more data"},
+        {"OneByteLess", "short/archive", size, size, "100000"},
+        {"LargerThanAllowed", "archive", std::nullopt, size - 1, "more data"},
+        {"RedirectToHTTP", "redirect-http/archive", size, size, "insecure"},
+        {"Missing", "nothing-here", size, size, "404"},
+        {"Stalled", "stall", std::nullopt, size, "in time"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const auto outcome = fetch(testCase.path, testCase.exact, testCase.maximum);
+        ASSERT_TRUE(outcome.error.has_value());
+        EXPECT_FALSE(outcome.cancelled);
+        EXPECT_TRUE(outcome.error->contains(QLatin1String(testCase.message)))
+            << outcome.error->toStdString();
+    }
+}
+
+TEST_F(TransferTest, OnlyHTTPSLeavesTheComputer) {
+    for (const char* address : {"http://example.org/archive", "ftp://127.0.0.1/archive",
+                                "file:///etc/passwd", "https://"}) {
+        SCOPED_TRACE(address);
+        Transfer transfer{QUrl(QString::fromLatin1(address)), size, std::nullopt,
+                          std::chrono::seconds(1)};
+        const auto outcome =
+            transfer.run([](const char*, std::size_t) { return true; }, nullptr, cancelled);
+        ASSERT_TRUE(outcome.error.has_value());
+        EXPECT_TRUE(outcome.error->contains(QLatin1String("HTTPS")));
+    }
+}
+
+TEST_F(TransferTest, CancelEndsAStalledTransfer) {
+    std::thread canceller([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cancelled = true;
+    });
+    Transfer transfer{QUrl(QString::fromStdString(server.url("stall"))), size, std::nullopt,
+                      std::chrono::seconds(600)};
+    const auto outcome =
+        transfer.run([](const char*, std::size_t) { return true; }, nullptr, cancelled);
+    canceller.join();
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(outcome.error.has_value());
+}
+
+} // namespace

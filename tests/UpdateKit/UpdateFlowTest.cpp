@@ -1,0 +1,304 @@
+#include "Platform/DefaultsFile.h"
+#include "ReleaseTool.h"
+#include "TemporaryFolder.h"
+#include "TestArchive.h"
+#include "TestBundle.h"
+#include "UpdateKit/BundleInfo.h"
+#include "UpdateKit/StandardUserDriver.h"
+#include "UpdateKit/Updater.h"
+#include "UpdateServer.h"
+
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using UpdateKit::StandardUserDriver;
+using UpdateKit::UpdateChoice;
+using UpdateKit::Updater;
+
+namespace {
+
+// Records every step of a session and keeps its replies and cancel callbacks for the test to use.
+// Results are acknowledged at once, without the alert.
+class SessionRecorder : public StandardUserDriver {
+public:
+    using StandardUserDriver::StandardUserDriver;
+
+    void showUserInitiatedUpdateCheck(Cancellation cancellation) override {
+        steps.push_back("checking");
+        cancel = std::move(cancellation);
+    }
+    void showUpdateFound(const UpdateKit::AppcastItem& item, const UpdateKit::UserUpdateState&,
+                         Reply reply) override {
+        steps.push_back("found " + item.versionString.toStdString());
+        found = item;
+        prompt = std::move(reply);
+    }
+    void showUpdateNotFound(const UpdateKit::UpdateError&, Acknowledgement done) override {
+        steps.push_back("no-update");
+        done();
+    }
+    void showUpdaterError(const UpdateKit::UpdateError& error, Acknowledgement done) override {
+        steps.push_back("failed");
+        message = error.description.toStdString();
+        done();
+    }
+    void showDownloadInitiated(Cancellation cancellation) override {
+        steps.push_back("downloading");
+        cancel = std::move(cancellation);
+    }
+    void showDownloadProgress(std::int64_t received, std::int64_t) override {
+        lastReceived = received;
+    }
+    void showDownloadDidStartExtractingUpdate() override { steps.push_back("extracting"); }
+    void showReadyToInstallAndRelaunch(Reply reply) override {
+        steps.push_back("ready");
+        ready = std::move(reply);
+    }
+    void dismissUpdateInstallation() override { steps.push_back("dismissed"); }
+
+    std::vector<std::string> steps;
+    std::string message;
+    UpdateKit::AppcastItem found;
+    Reply prompt;
+    Reply ready;
+    Cancellation cancel;
+    std::int64_t lastReceived = 0;
+};
+
+using Steps = std::vector<std::string>;
+
+// A running bundle "1.0" beside a feed on 127.0.0.1 that offers what each test publishes, with
+// archives and items made by quorvel-release.
+class UpdateFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(served());
+        fs::create_directories(folder.file("installed"));
+        fs::create_directories(folder.file("builds"));
+        publicKey = firstLine(releaseTool({"generate-keys", folder.file("private.key")}));
+        bundle = TestBundle::makeApp(
+            folder.file("installed"), identifier, QStringLiteral("1.0"),
+            {{QStringLiteral("UKFeedURL"),
+              PlistValue::string(QString::fromStdString(server.url("appcast.xml")))},
+             {QStringLiteral("UKPublicEDKey"),
+              PlistValue::string(QString::fromStdString(publicKey))}});
+        updater = std::make_unique<Updater>(bundle, bundle, driver, defaults);
+        updater->setStallTimeout(std::chrono::seconds(1));
+        ASSERT_FALSE(updater->start().has_value());
+    }
+
+    // Builds a bundle of that version, packs it and returns its feed item; `archiveName` is also
+    // the path under which the item's URL points (the server's misbehaving paths included).
+    std::string publish(const QString& version, const std::string& urlPath,
+                        const QString& bundleIdentifier = identifier) {
+        const std::string build = folder.file("builds/" + version.toStdString());
+        fs::create_directories(build);
+        TestBundle::makeApp(build, bundleIdentifier, version);
+        const std::string archive = served() + "/" + version.toStdString() + ".tar.gz";
+        TestArchive::writeTree(archive, build + "/Test.app");
+        return releaseTool({"item", folder.file("private.key"), archive, "--version",
+                            version.toStdString(), "--url", server.url(urlPath)});
+    }
+    void writeFeed(const std::string& items) {
+        std::ofstream(folder.file("items.xml")) << items;
+        const std::string feed = releaseTool({"feed", "Test", folder.file("items.xml")});
+        std::ofstream(served() + "/appcast.xml") << feed;
+    }
+    void check() {
+        updater->checkForUpdates();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return sessionPaused(); }, 10000)) << trace();
+    }
+    // The session waits for the test, or is over.
+    bool sessionPaused() const {
+        return driver.prompt || driver.ready || updater->canCheckForUpdates();
+    }
+    void answer(StandardUserDriver::Reply& reply, UpdateChoice choice) {
+        ASSERT_TRUE(reply) << trace();
+        std::exchange(reply, nullptr)(choice);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return sessionPaused(); }, 10000)) << trace();
+    }
+    std::string trace() const {
+        std::string text;
+        for (const auto& step : driver.steps)
+            text += step + " ";
+        return text + driver.message;
+    }
+    QString installedVersion() const { return UpdateKit::BundleInfo::read(bundle).version(); }
+    bool onlyTheBundleIsInstalled() const {
+        return fs::directory_iterator(folder.file("installed"))->path().filename() == "Test.app" &&
+               std::distance(fs::directory_iterator(folder.file("installed")),
+                             fs::directory_iterator()) == 1;
+    }
+    std::string served() const { return folder.file("served"); }
+
+    static inline const QString identifier = QStringLiteral("dev.example.test");
+    TemporaryFolder folder;
+    UpdateServer server{folder.file("served")};
+    DefaultsFile defaults{QString::fromStdString(folder.file("domain.plist"))};
+    SessionRecorder driver{QString()};
+    std::string publicKey;
+    QString bundle;
+    std::unique_ptr<Updater> updater;
+};
+
+TEST_F(UpdateFlowTest, NothingNewerMeansNoUpdate) {
+    writeFeed(publish(QStringLiteral("0.9"), "0.9.tar.gz") +
+              publish(QStringLiteral("1.0"), "1.0.tar.gz"));
+    EXPECT_FALSE(updater->lastUpdateCheckDate().has_value());
+    check();
+    EXPECT_EQ(driver.steps, (Steps{"checking", "no-update", "dismissed"}));
+    EXPECT_TRUE(updater->canCheckForUpdates());
+    EXPECT_TRUE(updater->lastUpdateCheckDate().has_value());
+}
+
+TEST_F(UpdateFlowTest, FoundUpdateIsDownloadedVerifiedAndUnpackedBesideTheBundle) {
+    writeFeed(publish(QStringLiteral("1.5"), "1.5.tar.gz") +
+              publish(QStringLiteral("2.0"), "2.0.tar.gz"));
+    check();
+    EXPECT_EQ(driver.found.versionString, "2.0");
+    EXPECT_FALSE(updater->canCheckForUpdates()) << "a session is running";
+    answer(driver.prompt, UpdateChoice::install);
+    EXPECT_EQ(driver.steps, (Steps{"checking", "found 2.0", "downloading", "extracting", "ready"}));
+    EXPECT_EQ(driver.lastReceived, fs::file_size(served() + "/2.0.tar.gz"));
+    int staged = 0;
+    for (const auto& entry : fs::directory_iterator(folder.file("installed"))) {
+        if (entry.path().filename().string().starts_with(".Test.app.update-")) {
+            ++staged;
+            EXPECT_EQ(UpdateKit::BundleInfo::read(
+                          QString::fromStdString(entry.path() / "unpacked/Test.app"))
+                          .version(),
+                      "2.0");
+        }
+    }
+    EXPECT_EQ(staged, 1);
+
+    answer(driver.ready, UpdateChoice::dismiss);
+    EXPECT_EQ(driver.steps.back(), "dismissed");
+    EXPECT_TRUE(onlyTheBundleIsInstalled()) << "the declined update is removed";
+    EXPECT_EQ(installedVersion(), "1.0");
+}
+
+TEST_F(UpdateFlowTest, RefusedUpdatesChangeNothing) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> item;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"Tampered",
+         [this] {
+             const std::string item = publish(QStringLiteral("2.0"), "2.0.tar.gz");
+             const std::string archive = served() + "/2.0.tar.gz";
+             std::fstream file(archive, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(static_cast<std::streamoff>(fs::file_size(archive) / 2));
+             file.put('!');
+             return item;
+         },
+         "signature does not match"},
+        {"Unsigned",
+         [this] {
+             std::string item = publish(QStringLiteral("2.0"), "2.0.tar.gz");
+             const auto start = item.find("updatekit:edSignature=\"") + 23;
+             item.replace(start, item.find('"', start) - start, "");
+             return item;
+         },
+         "2.0"},
+        {"LongerThanAnnounced",
+         [this] { return publish(QStringLiteral("2.0"), "long/2.0.tar.gz"); }, "more data"},
+        {"ShorterThanAnnounced",
+         [this] { return publish(QStringLiteral("2.0"), "short/2.0.tar.gz"); }, "announced"},
+        {"AnotherApp",
+         [this] {
+             return publish(QStringLiteral("2.0"), "2.0.tar.gz", QStringLiteral("org.other.app"));
+         },
+         "another app"},
+        {"NotNewerInside",
+         [this] {
+             std::string item = publish(QStringLiteral("0.5"), "0.5.tar.gz");
+             const std::string claimed = "<updatekit:version>0.5";
+             item.replace(item.find(claimed), claimed.size(), "<updatekit:version>2.0");
+             return item;
+         },
+         "not newer"},
+        {"RedirectedToHTTP",
+         [this] { return publish(QStringLiteral("2.0"), "redirect-http/2.0.tar.gz"); }, "insecure"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        driver.steps.clear();
+        driver.message.clear();
+        writeFeed(testCase.item());
+        check();
+        if (driver.prompt)
+            answer(driver.prompt, UpdateChoice::install);
+        if (std::string(testCase.name) == "Unsigned") {
+            EXPECT_EQ(driver.steps, (Steps{"checking", "no-update", "dismissed"}))
+                << "an unsigned item is not offered";
+            continue;
+        }
+        ASSERT_GE(driver.steps.size(), 2u);
+        EXPECT_EQ(driver.steps[driver.steps.size() - 2], "failed") << trace();
+        EXPECT_NE(driver.message.find(testCase.message), std::string::npos) << driver.message;
+        EXPECT_EQ(installedVersion(), "1.0");
+        EXPECT_TRUE(onlyTheBundleIsInstalled());
+        EXPECT_TRUE(updater->canCheckForUpdates());
+    }
+}
+
+TEST_F(UpdateFlowTest, StalledServerEndsTheCheckWithAnError) {
+    auto info = TestBundle::feedEntries();
+    info[QStringLiteral("UKFeedURL")] =
+        PlistValue::string(QString::fromStdString(server.url("stall")));
+    info[QStringLiteral("UKPublicEDKey")] = PlistValue::string(QString::fromStdString(publicKey));
+    fs::create_directories(folder.file("stalling"));
+    const QString stalling =
+        TestBundle::makeApp(folder.file("stalling"), identifier, QStringLiteral("1.0"), info);
+    Updater stalled(stalling, stalling, driver, defaults);
+    stalled.setStallTimeout(std::chrono::seconds(1));
+    ASSERT_FALSE(stalled.start().has_value());
+    stalled.checkForUpdates();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stalled.canCheckForUpdates(); }, 10000));
+    EXPECT_EQ(driver.steps, (Steps{"checking", "failed", "dismissed"}));
+    EXPECT_NE(driver.message.find("in time"), std::string::npos) << driver.message;
+}
+
+TEST_F(UpdateFlowTest, CancelEndsTheCheckOrTheDownloadWithoutAnError) {
+    writeFeed(publish(QStringLiteral("2.0"), "stall"));
+    updater->checkForUpdates();
+    ASSERT_TRUE(driver.cancel);
+    std::exchange(driver.cancel, nullptr)();
+    EXPECT_TRUE(updater->canCheckForUpdates());
+    EXPECT_EQ(driver.steps, (Steps{"checking", "dismissed"}));
+
+    driver.steps.clear();
+    updater->setStallTimeout(std::chrono::seconds(60));
+    check();
+    std::exchange(driver.prompt, nullptr)(UpdateChoice::install);
+    EXPECT_EQ(driver.steps, (Steps{"checking", "found 2.0", "downloading"}));
+    std::exchange(driver.cancel, nullptr)();
+    EXPECT_EQ(driver.steps.back(), "dismissed");
+    EXPECT_TRUE(updater->canCheckForUpdates());
+    EXPECT_TRUE(onlyTheBundleIsInstalled());
+}
+
+TEST_F(UpdateFlowTest, SkippedVersionIsRememberedAndInformationOnlyUpdatesOnlyPoint) {
+    writeFeed(publish(QStringLiteral("2.0"), "2.0.tar.gz"));
+    check();
+    answer(driver.prompt, UpdateChoice::skip);
+    EXPECT_EQ(defaults.object(QStringLiteral("UKSkippedVersion")), PlistValue::string("2.0"));
+    check();
+    EXPECT_EQ(driver.found.versionString, "2.0") << "a check the user asks for offers it again";
+    answer(driver.prompt, UpdateChoice::dismiss);
+
+    driver.steps.clear();
+    writeFeed(releaseTool({"info-item", "--version", "3.0", "--link", "https://example.org/3.0"}));
+    check();
+    EXPECT_TRUE(driver.found.isInformationOnlyUpdate);
+    answer(driver.prompt, UpdateChoice::install);
+    EXPECT_EQ(driver.steps, (Steps{"checking", "found 3.0", "dismissed"}));
+}
+
+} // namespace

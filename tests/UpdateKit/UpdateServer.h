@@ -1,0 +1,50 @@
+#pragma once
+
+#include <csignal>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// update_server.py serving a folder on 127.0.0.1 at a free port, stopped at destruction.
+class UpdateServer {
+public:
+    explicit UpdateServer(const std::string& folder) {
+        int output[2];
+        if (::pipe(output) != 0)
+            throw std::runtime_error("pipe failed");
+        const std::string script = QUORVEL_SOURCE_DIR "/tests/UpdateKit/update_server.py";
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(output[1], STDOUT_FILENO);
+            ::close(output[0]);
+            ::close(output[1]);
+            ::execlp("python3", "python3", script.c_str(), folder.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(output[1]);
+        std::string line;
+        char c;
+        while (::read(output[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        ::close(output[0]);
+        if (m_pid < 0 || line.empty())
+            throw std::runtime_error("the update server did not start");
+        m_port = std::stoi(line);
+    }
+    ~UpdateServer() {
+        ::kill(m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    UpdateServer(const UpdateServer&) = delete;
+    UpdateServer& operator=(const UpdateServer&) = delete;
+
+    // "http://127.0.0.1:<port>/<path>"
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + "/" + path;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_port = 0;
+};

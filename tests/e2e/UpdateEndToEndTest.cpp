@@ -1,0 +1,356 @@
+#include "AppProcess.h"
+#include "HelperProcess.h"
+#include "Platform/PlistValue.h"
+#include "ReleaseTool.h"
+#include "TemporaryFolder.h"
+#include "TestArchive.h"
+#include "UpdateServer.h"
+
+#include <QFile>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// The processes whose parent is this one, by their /proc entries.
+std::vector<pid_t> children() {
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto end = line.rfind(')');
+        if (end == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(end + 2));
+        std::string state;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        if (parent == ::getpid())
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+QString infoVersion(const std::string& bundle) {
+    QFile file(QString::fromStdString(bundle + "/Contents/Info.plist"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const auto info = PlistValue::fromBytes(file.readAll());
+    return info ? info->toDictionary().at(QStringLiteral("CFBundleVersion")).toString() : QString();
+}
+
+} // namespace
+
+// Copies of the build's bundle as versions of one app: "1.0" installed and running in a test
+// environment of its own, newer ones packed, signed and offered by quorvel-release through a feed
+// on 127.0.0.1. The relaunched app is a grandchild; this process adopts it as a subreaper, so it
+// can be stopped and reaped like the rest.
+class UpdateEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+        for (const char* name : {"home", "config", "runtime", "served", "installed", "builds"})
+            fs::create_directory(root.file(name));
+        ::chmod(root.file("runtime").c_str(), 0700);
+        for (const auto& [name, value] : environment)
+            helper.environment.push_back(name + "=" + value);
+        for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"})
+            helper.environment.push_back(name);
+        publicKey = firstLine(releaseTool({"generate-keys", root.file("private.key")}));
+        installed = makeBundle(root.file("installed"), "1.0");
+        helper.program = installed + "/Contents/Helpers/quorvel";
+    }
+
+    void TearDown() override {
+        app.reset();
+        // Whatever is left (a relaunched app) is ended and reaped.
+        for (pid_t child : children()) {
+            ::kill(child, SIGTERM);
+            eventually([child] { return ::waitpid(child, nullptr, WNOHANG) == child; },
+                       std::chrono::seconds(5));
+        }
+        ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    }
+
+    // A copy of the build's bundle at <folder>/Quorvel.app with that version and this feed.
+    std::string makeBundle(const std::string& folder, const std::string& version) {
+        const std::string bundle = folder + "/Quorvel.app";
+        fs::copy(QUORVEL_BUNDLE_DIR, bundle, fs::copy_options::recursive);
+        const QString infoPath = QString::fromStdString(bundle + "/Contents/Info.plist");
+        QFile file(infoPath);
+        file.open(QIODevice::ReadOnly);
+        auto info = PlistValue::fromBytes(file.readAll())->toDictionary();
+        file.close();
+        const auto text = [](const std::string& value) {
+            return PlistValue::string(QString::fromStdString(value));
+        };
+        info[QStringLiteral("CFBundleVersion")] = text(version);
+        info[QStringLiteral("CFBundleShortVersionString")] = text(version);
+        info[QStringLiteral("UKFeedURL")] = text(server.url("appcast.xml"));
+        info[QStringLiteral("UKPublicEDKey")] = text(publicKey);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(PlistValue::dictionary(info).toBinary());
+        return bundle;
+    }
+
+    // Builds, packs and signs that version; the item's URL is `urlPath` on the server.
+    std::string publish(const std::string& version, const std::string& urlPath) {
+        const std::string build = root.file("builds/" + version);
+        fs::create_directory(build);
+        const std::string archive = root.file("served/" + version + ".tar");
+        TestArchive::writeTree(archive, makeBundle(build, version));
+        return releaseTool({"item", root.file("private.key"), archive, "--version", version,
+                            "--url", server.url(urlPath), "--notes-file", notes()});
+    }
+    std::string notes() {
+        std::ofstream(root.file("notes.html")) << "<p>Faster <b>clocks</b>.</p>";
+        return root.file("notes.html");
+    }
+    void writeFeed(const std::string& items) {
+        std::ofstream(root.file("items.xml")) << items;
+        const std::string feed = releaseTool({"feed", "Quorvel", root.file("items.xml")});
+        std::ofstream(root.file("served/appcast.xml")) << feed;
+    }
+
+    void startApp(const std::string& program = {}, const std::vector<std::string>& arguments = {}) {
+        app = std::make_unique<AppProcess>(environment, arguments, root.file("app"),
+                                           program.empty() ? installed + "/Contents/MacOS/Quorvel"
+                                                           : program);
+        ASSERT_TRUE(eventually([this] { return quorvel({"status"}).status == 0; })) << log();
+    }
+
+    HelperRun quorvel(const std::vector<std::string>& arguments) const {
+        return helper.run(arguments);
+    }
+    // The answer of a command that must succeed.
+    json command(const std::vector<std::string>& arguments) {
+        const HelperRun run = quorvel(arguments);
+        EXPECT_EQ(run.status, 0) << run.standardError;
+        return json::parse(run.status == 0 ? run.standardOutput : "{}");
+    }
+    // Polls "updates status" until the phase is reached; every phase seen is recorded.
+    bool reach(const std::string& phase, int seconds = 15) {
+        return eventually(
+            [&] {
+                const HelperRun run = quorvel({"updates", "status"});
+                if (run.status != 0)
+                    return false;
+                const std::string seen = json::parse(run.standardOutput)["phase"];
+                if (phases.empty() || phases.back() != seen)
+                    phases.push_back(seen);
+                return seen == phase;
+            },
+            std::chrono::seconds(seconds));
+    }
+    std::string log() const {
+        std::ifstream in(root.file("app.stderr"));
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    bool leftoversBesideTheBundle() const {
+        for (const auto& entry : fs::directory_iterator(root.file("installed"))) {
+            if (entry.path().filename() != "Quorvel.app")
+                return true;
+        }
+        return false;
+    }
+
+    TemporaryFolder root;
+    UpdateServer server{root.file("served")};
+    AppProcess::Environment environment = AppProcess::isolatedEnvironment(root.path());
+    HelperProcess helper;
+    std::string publicKey;
+    std::string installed;
+    std::unique_ptr<AppProcess> app;
+    std::vector<std::string> phases;
+};
+
+TEST_F(UpdateEndToEndTest, AgentInstallsTheUpdateAndTheNewVersionTakesOver) {
+    writeFeed(publish("1.5", "1.5.tar") + publish("2.0", "2.0.tar"));
+    startApp({}, {"--settings"});
+    EXPECT_EQ(command({"updates", "check"})["opened"], "update-check");
+    ASSERT_TRUE(reach("available")) << log();
+    const json found = command({"updates", "status"});
+    EXPECT_EQ(found["version"], "2.0");
+    EXPECT_EQ(found["can-install"], true);
+
+    const json accepted = command({"updates", "install", "2.0"});
+    EXPECT_EQ(accepted["accepted"], true);
+    EXPECT_EQ(accepted["requested-version"], "2.0");
+    EXPECT_EQ(accepted["phase"], "downloading");
+    phases.push_back("downloading");
+    // The old app ends once the new bundle is in place; the helper sees the phases until then.
+    ASSERT_TRUE(eventually([this] { return !app->running() || reach("installing", 0); })) << log();
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(30)), 0) << log();
+    const std::vector<std::string> order{"checking",   "available", "downloading",
+                                         "extracting", "ready",     "installing"};
+    auto next = order.begin();
+    for (const std::string& phase : phases) {
+        next = std::find(next, order.end(), phase);
+        ASSERT_NE(next, order.end()) << "phase " << phase << " out of order";
+    }
+
+    EXPECT_EQ(infoVersion(installed), "2.0");
+    ASSERT_TRUE(eventually([this] {
+        const HelperRun run = quorvel({"status"});
+        return run.status == 0 && json::parse(run.standardOutput)["version"] == "2.0";
+    })) << log();
+    const std::string program = installed + "/Contents/MacOS/Quorvel";
+    std::vector<std::string> relaunched;
+    for (pid_t child : children()) {
+        std::ifstream commandLine("/proc/" + std::to_string(child) + "/cmdline");
+        const std::string words(std::istreambuf_iterator<char>(commandLine), {});
+        if (words.starts_with(program + '\0'))
+            relaunched.push_back(words);
+    }
+    EXPECT_EQ(relaunched, std::vector<std::string>{program + '\0' + "--settings" + '\0'})
+        << "the same program with the same arguments";
+    EXPECT_TRUE(eventually([this] { return !leftoversBesideTheBundle(); }))
+        << "the old bundle is removed once the new one runs";
+    EXPECT_EQ(command({"updates", "status"})["phase"], "idle");
+    command({"app", "quit"});
+}
+
+TEST_F(UpdateEndToEndTest, ResultAlertsAreDismissedByCommand) {
+    struct Case {
+        const char* name;
+        std::string feed;
+        const char* phase;
+    };
+    writeFeed(publish("1.0", "1.0.tar"));
+    const std::string current = releaseTool({"feed", "Quorvel", root.file("items.xml")});
+    startApp();
+    for (const Case& testCase : {Case{"NothingNewer", current, "no-update"},
+                                 Case{"BrokenFeed", "<rss><channel>", "failed"}}) {
+        SCOPED_TRACE(testCase.name);
+        phases.clear();
+        std::ofstream(root.file("served/appcast.xml")) << testCase.feed;
+        EXPECT_EQ(quorvel({"updates", "dismiss"}).standardError,
+                  "No update result dialog is open.\n");
+        command({"updates", "check"});
+        ASSERT_TRUE(reach(testCase.phase)) << log();
+        ASSERT_TRUE(eventually([this] {
+            return command({"updates", "status"})["can-dismiss"] == true;
+        }));
+        EXPECT_FALSE(command({"updates", "status"})["message"].get<std::string>().empty());
+        EXPECT_EQ(command({"updates", "dismiss"})["phase"], testCase.phase);
+        // The alert's loop ends after the answer is written; then a new check may start.
+        EXPECT_TRUE(eventually([this] {
+            const json status = command({"updates", "status"});
+            return status["can-dismiss"] == false && status["can-check"] == true;
+        }));
+    }
+}
+
+TEST_F(UpdateEndToEndTest, CancelDuringTheCheckTheDownloadAndAtThePrompt) {
+    writeFeed(publish("2.0", "2.0.tar"));
+    startApp();
+    struct Case {
+        const char* name;
+        const char* stallMarker;
+        const char* phase;
+        bool install;
+    };
+    for (const Case& testCase : {Case{"Check", "appcast.xml.stall", "checking", false},
+                                 Case{"Prompt", nullptr, "available", false},
+                                 Case{"Download", "2.0.tar.stall", "downloading", true}}) {
+        SCOPED_TRACE(testCase.name);
+        const std::string marker =
+            testCase.stallMarker ? root.file(std::string("served/") + testCase.stallMarker) : "";
+        if (!marker.empty())
+            std::ofstream{marker};
+        command({"updates", "check"});
+        ASSERT_TRUE(reach(testCase.install ? "available" : testCase.phase)) << log();
+        if (testCase.install) {
+            EXPECT_EQ(command({"updates", "install", "2.0"})["phase"], "downloading");
+        }
+        ASSERT_TRUE(eventually([&] {
+            return command({"updates", "status"})["can-cancel"] == true;
+        }));
+        const json cancelled = command({"updates", "cancel"});
+        EXPECT_EQ(cancelled["phase"], "cancelled");
+        EXPECT_EQ(cancelled["can-cancel"], false);
+        EXPECT_TRUE(eventually([this] {
+            return command({"updates", "status"})["can-check"] == true;
+        }));
+        EXPECT_EQ(quorvel({"updates", "cancel"}).standardError,
+                  "No cancellable update is in progress.\n");
+        if (!marker.empty())
+            fs::remove(marker);
+    }
+    EXPECT_EQ(infoVersion(installed), "1.0");
+    EXPECT_FALSE(leftoversBesideTheBundle());
+}
+
+TEST_F(UpdateEndToEndTest, RefusedUpdatesLeaveTheRunningAppInPlace) {
+    const std::string tampered = publish("2.0", "2.0.tar");
+    {
+        const std::string archive = root.file("served/2.0.tar");
+        std::fstream file(archive, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(fs::file_size(archive) / 2));
+        file.put('!');
+    }
+    startApp();
+    writeFeed(tampered);
+    command({"updates", "check"});
+    ASSERT_TRUE(reach("available"));
+    command({"updates", "install", "2.0"});
+    ASSERT_TRUE(reach("failed")) << log();
+    json status = command({"updates", "status"});
+    EXPECT_NE(status["message"].get<std::string>().find("signature does not match"),
+              std::string::npos)
+        << status.dump();
+    EXPECT_EQ(command({"updates", "dismiss"})["phase"], "failed");
+    EXPECT_TRUE(app->running());
+    EXPECT_EQ(infoVersion(installed), "1.0");
+    EXPECT_FALSE(leftoversBesideTheBundle());
+
+    const std::string information =
+        releaseTool({"info-item", "--version", "3.0", "--link", "https://example.org/3.0"});
+    writeFeed(information);
+    ASSERT_TRUE(eventually([this] { return command({"updates", "status"})["can-check"] == true; }));
+    command({"updates", "check"});
+    ASSERT_TRUE(reach("available"));
+    status = command({"updates", "status"});
+    EXPECT_EQ(status["version"], "3.0");
+    EXPECT_EQ(status["can-install"], false);
+    EXPECT_EQ(quorvel({"updates", "install", "3.0"}).standardError,
+              "No installable update matches that version. Run updates check, then updates "
+              "status.\n");
+    EXPECT_EQ(quorvel({"updates", "cancel"}).status, 1) << "nothing an agent can take or stop";
+}
+
+TEST_F(UpdateEndToEndTest, ABundleFolderThatCannotBeWrittenTurnsUpdatesOff) {
+    ::chmod(root.file("installed").c_str(), 0555);
+    // Root writes anywhere: without the override capabilities it meets the folder's mode.
+    if (::geteuid() == 0) {
+        app = std::make_unique<AppProcess>(
+            environment,
+            std::vector<std::string>{"--bounding-set=-dac_override,-dac_read_search",
+                                     "--inh-caps=-all", "--",
+                                     installed + "/Contents/MacOS/Quorvel"},
+            root.file("app"), "/usr/bin/setpriv");
+        ASSERT_TRUE(eventually([this] { return quorvel({"status"}).status == 0; })) << log();
+    } else {
+        startApp();
+    }
+    const json status = command({"updates", "status"});
+    EXPECT_EQ(status["message"], "Updates are unavailable: This app is installed in " +
+                                     root.file("installed") +
+                                     ", which you cannot change. Update it with the package "
+                                     "manager that installed it.");
+    EXPECT_EQ(status["can-check"], false);
+    ::chmod(root.file("installed").c_str(), 0755);
+}
