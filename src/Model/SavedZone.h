@@ -14,10 +14,19 @@ struct SavedZone {
     std::optional<QString> customLabel;
     bool isPinned = false;
 
-    // The trimmed nickname when not empty, else the city name of the identifier.
+    // The trimmed nickname when not empty, else the city name of the identifier. A nickname
+    // longer than any window or panel can show is cut short (see shownNicknameLimit).
     QString displayName() const;
-    // The trimmed nickname when not empty, else the identifier's short code.
+    // The trimmed nickname when not empty, else the identifier's short code; cut short alike.
     QString displayLabel() const;
+    // What a rename starts from: displayName() with the nickname never cut, so a rename saved
+    // unchanged keeps the nickname whole.
+    QString editableName() const;
+
+    // Only a nickname written into the saved list by other means than the app's own limits ever
+    // reaches this many UTF-16 units; beyond it the shown text ends in an ellipsis, so a huge
+    // nickname costs the windows and the panel no more than a long one.
+    static constexpr qsizetype shownNicknameLimit = 240;
 
     bool operator==(const SavedZone&) const = default;
 };

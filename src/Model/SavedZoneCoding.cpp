@@ -1,4 +1,5 @@
 #include "SavedZone.h"
+#include "SavedZoneListWriter.h"
 
 namespace {
 const QString kId = QStringLiteral("id");
@@ -51,26 +52,12 @@ std::optional<SavedZone> decodeZone(const PlistValue& value) {
     return zone;
 }
 
-PlistValue encodeZone(const SavedZone& zone) {
-    PlistValue::Dictionary entry{
-        {kId, PlistValue::string(zone.id.toString(QUuid::WithoutBraces).toUpper())},
-        {kIdentifier, PlistValue::string(zone.identifier)},
-        {kIsPinned, PlistValue::boolean(zone.isPinned)},
-    };
-    if (zone.customLabel)
-        entry.emplace(kCustomLabel, PlistValue::string(*zone.customLabel));
-    return PlistValue::dictionary(std::move(entry));
-}
 } // namespace
 
 namespace SavedZoneCoding {
 
 QByteArray encode(const SavedZoneList& zones) {
-    PlistValue::Array items;
-    items.reserve(zones.size());
-    for (const SavedZone& zone : zones)
-        items.push_back(encodeZone(zone));
-    return PlistValue::array(std::move(items)).toBinary();
+    return SavedZoneListWriter::write(zones);
 }
 
 std::optional<SavedZoneList> decode(const PlistValue& value) {
