@@ -40,3 +40,17 @@ void BM_EncodeList(benchmark::State& state) {
 BENCHMARK(BM_EncodeList)->Arg(10)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// Reading the saved list back, as every start does.
+void BM_DecodeList(benchmark::State& state) {
+    BenchStore bench(int(state.range(0)), false);
+    const PlistValue stored =
+        PlistValue::data(SavedZoneCoding::encode(bench.store().storedZones()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SavedZoneCoding::decode(stored));
+}
+BENCHMARK(BM_DecodeList)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace

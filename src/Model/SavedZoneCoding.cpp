@@ -1,3 +1,4 @@
+#include "Platform/BinaryPlistReader.h"
 #include "SavedZone.h"
 #include "SavedZoneListWriter.h"
 
@@ -63,7 +64,11 @@ QByteArray encode(const SavedZoneList& zones) {
 std::optional<SavedZoneList> decode(const PlistValue& value) {
     if (!value.isData())
         return std::nullopt;
-    const std::optional<PlistValue> list = PlistValue::fromBytes(value.toData());
+    const QByteArray bytes = value.toData();
+    // The list is binary as written; only a list made by hand is XML.
+    const std::optional<PlistValue> list = bytes.startsWith("bplist00")
+                                               ? BinaryPlistReader::read(bytes)
+                                               : PlistValue::fromBytes(bytes);
     if (!list || list->type() != PlistValue::Type::array)
         return std::nullopt;
     SavedZoneList zones;
