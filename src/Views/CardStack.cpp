@@ -140,7 +140,7 @@ QList<qsizetype> CardStack::wantedRows() const {
     const auto first = std::upper_bound(m_tops.cbegin(), m_tops.cend() - 1, viewTop);
     const auto end = std::lower_bound(m_tops.cbegin(), m_tops.cend() - 1, viewBottom);
     QList<qsizetype> rows;
-    for (auto top = std::max(m_tops.cbegin(), first - 1); top < end; ++top)
+    for (auto top = first == m_tops.cbegin() ? first : first - 1; top < end; ++top)
         rows.append(top - m_tops.cbegin());
     for (const QUuid& id : m_source.keptCards()) {
         const qsizetype row = m_store.indexOf(id);

@@ -40,15 +40,13 @@ public:
     // The list changed: cards of cities no longer listed go, the rest take their new places
     // (sliding when `animated`).
     void listChanged(bool animated);
-    // Makes the cards that are in view or kept and places them; cheap when nothing changed.
+    // Makes the cards now in view or kept and places every card: one pass over the rows.
     void ensureCards();
     // The cards that exist, in list order.
     QList<ZoneCard*> cards() const;
     ZoneCard* cardFor(const QUuid& id) const { return m_cards.value(id); }
     // The drop row for a pointer at `y` in this widget's coordinates.
     int dropRow(int y) const;
-    // Where the row's card stands (or would stand) in this widget's coordinates.
-    QRect rowRect(qsizetype row) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -70,6 +68,8 @@ private:
     bool makeMissingCards(const QList<qsizetype>& rows);
     void dropCardsOutside(const QList<qsizetype>& rows);
     template <typename Predicate> void dropCardsWhere(Predicate&& drops);
+    // Where the row's card stands (or would stand) in this widget's coordinates.
+    QRect rowRect(qsizetype row) const;
     void place(ZoneCard& card, const QRect& target, bool animated);
 
     const ZoneStore& m_store;

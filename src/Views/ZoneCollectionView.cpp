@@ -126,15 +126,6 @@ ZoneCard* ZoneCollectionView::cardFor(const QUuid& id) const {
     return m_stack->cardFor(id);
 }
 
-void ZoneCollectionView::scrollTo(const QUuid& id) {
-    const qsizetype row = m_store.indexOf(id);
-    if (row < 0)
-        return;
-    const QRect place = m_stack->rowRect(row);
-    m_scroll->ensureVisible(place.center().x(), place.center().y(), 0, place.height() / 2);
-    m_stack->ensureCards();
-}
-
 ZoneCard* ZoneCollectionView::makeCard(const SavedZone& zone, QWidget* parent) {
     auto* card = new ZoneCard(contentFor(zone, false), m_showsIdentifiers, parent);
     wireCard(*card);

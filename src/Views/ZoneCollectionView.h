@@ -43,8 +43,6 @@ public:
     // The card of a city, or null: only cities in view (and one being renamed or removed) have
     // a card.
     ZoneCard* cardFor(const QUuid& id) const;
-    // Scrolls the list so that the city's card is in view.
-    void scrollTo(const QUuid& id);
     // The context menu of the highest listed city among `ids`; null when none is listed.
     std::unique_ptr<QMenu> contextMenu(const QSet<QUuid>& ids, QWidget* parent = nullptr);
     // The list's primary action (double-click): renames the highest listed city among `ids`.

@@ -135,6 +135,7 @@ TEST_F(LargeCollectionTest, ARenameOrRemovalKeepsItsCardWhileScrolledAway) {
     ZoneCard* card = view->cardFor(removed);
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->isRemovalPending());
-    view->scrollTo(removed);
+    scrollTo(0);
+    EXPECT_EQ(view->cardFor(removed), card);
     expectShown(2);
 }
