@@ -23,10 +23,11 @@ struct SavedZone {
     // unchanged keeps the nickname whole.
     QString editableName() const;
 
-    // Only a nickname written into the saved list by other means than the app's own limits ever
-    // reaches this many UTF-16 units; beyond it the shown text ends in an ellipsis, so a huge
-    // nickname costs the windows and the panel no more than a long one.
-    static constexpr qsizetype shownNicknameLimit = 240;
+    // The longest nickname the command language can carry (an argument is at most 4096 bytes of
+    // UTF-8), so every nickname a command can set is shown whole; a longer one (from the rename
+    // field, or written into the saved list by other means) is shown up to here with an ellipsis,
+    // so a huge nickname costs the windows and the panel no more than a long one.
+    static constexpr qsizetype shownNicknameLimit = 4096;
 
     bool operator==(const SavedZone&) const = default;
 };

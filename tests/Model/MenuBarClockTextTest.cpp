@@ -197,9 +197,12 @@ TEST_F(MenuBarText, ManyPinnedCitiesStopAtTheLengthAPanelCanShow) {
         clockAt(utc(5, 9, 5));
         const QString shown = text();
         EXPECT_TRUE(shown.startsWith(c.start)) << c.what << ": " << shown.left(80).toStdString();
-        EXPECT_LE(shown.size(), MenuBarClockText::maxLength + 40) << c.what;
+        // The city that passes the bound stands whole.
+        EXPECT_LE(shown.size(), MenuBarClockText::maxLength + SavedZone::shownNicknameLimit + 40)
+            << c.what;
         const QImage image = MenuBarClockText::image(store, clockAt(utc(5, 9, 5)), false);
-        EXPECT_LT(image.width(), 40'000) << c.what;
+        // Unbounded, the huge nickname alone would be millions of pixels wide.
+        EXPECT_LT(image.width(), 100'000) << c.what;
     }
     storeWith(QList<City>(5'000, City{"Asia/Tokyo", QStringLiteral("Tokyo")}));
     EXPECT_TRUE(text().endsWith(QStringLiteral("18:05 \u2026")));
