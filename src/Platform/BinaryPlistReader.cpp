@@ -2,6 +2,7 @@
 
 #include <QTimeZone>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -151,8 +152,9 @@ private:
         // Outside what a date can hold (and NaN) is damage.
         if (!(milliseconds > -8.0e15 && milliseconds < 8.0e15))
             return std::nullopt;
+        // Rounded, not cut: a date written back and read again stays the same millisecond.
         return PlistValue::date(
-            QDateTime::fromMSecsSinceEpoch(qint64(milliseconds), QTimeZone::utc()));
+            QDateTime::fromMSecsSinceEpoch(std::llround(milliseconds), QTimeZone::utc()));
     }
 
     std::optional<PlistValue> data(quint64 at, quint64 length) const {
