@@ -29,7 +29,7 @@ void BM_TogglePinWithWrite(benchmark::State& state) {
     for (auto _ : state)
         store.togglePin(id);
 }
-BENCHMARK(BM_TogglePinWithWrite)->Arg(10)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TogglePinWithWrite)->Arg(10)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The model's share of that operation: encoding the list, without the file replacement.
 void BM_EncodeList(benchmark::State& state) {
@@ -37,6 +37,20 @@ void BM_EncodeList(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(SavedZoneCoding::encode(bench.store().storedZones()));
 }
-BENCHMARK(BM_EncodeList)->Arg(10)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeList)->Arg(10)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// Reading the saved list back, as every start does.
+void BM_DecodeList(benchmark::State& state) {
+    BenchStore bench(int(state.range(0)), false);
+    const PlistValue stored =
+        PlistValue::data(SavedZoneCoding::encode(bench.store().storedZones()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SavedZoneCoding::decode(stored));
+}
+BENCHMARK(BM_DecodeList)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -154,9 +154,12 @@ AgentResponse CityCommands::moveBefore(const SavedZone& zone, const std::string&
 
 std::optional<SavedZone> CityCommands::zone(const std::string& id) const {
     const QString wanted = QString::fromStdString(id).toLower();
-    for (const SavedZone& saved : m_store.storedZones()) {
-        if (saved.id.toString(QUuid::WithoutBraces) == wanted)
-            return saved;
-    }
-    return std::nullopt;
+    const QUuid parsed = QUuid::fromString(wanted);
+    // Only the plain 36-character form names a city; braces and other spellings do not.
+    if (parsed.toString(QUuid::WithoutBraces) != wanted)
+        return std::nullopt;
+    const qsizetype index = m_store.indexOf(parsed);
+    if (index < 0)
+        return std::nullopt;
+    return m_store.storedZones().at(index);
 }

@@ -1,4 +1,6 @@
+#include "Platform/BinaryPlistReader.h"
 #include "SavedZone.h"
+#include "SavedZoneListWriter.h"
 
 namespace {
 const QString kId = QStringLiteral("id");
@@ -51,32 +53,22 @@ std::optional<SavedZone> decodeZone(const PlistValue& value) {
     return zone;
 }
 
-PlistValue encodeZone(const SavedZone& zone) {
-    PlistValue::Dictionary entry{
-        {kId, PlistValue::string(zone.id.toString(QUuid::WithoutBraces).toUpper())},
-        {kIdentifier, PlistValue::string(zone.identifier)},
-        {kIsPinned, PlistValue::boolean(zone.isPinned)},
-    };
-    if (zone.customLabel)
-        entry.emplace(kCustomLabel, PlistValue::string(*zone.customLabel));
-    return PlistValue::dictionary(std::move(entry));
-}
 } // namespace
 
 namespace SavedZoneCoding {
 
 QByteArray encode(const SavedZoneList& zones) {
-    PlistValue::Array items;
-    items.reserve(zones.size());
-    for (const SavedZone& zone : zones)
-        items.push_back(encodeZone(zone));
-    return PlistValue::array(std::move(items)).toBinary();
+    return SavedZoneListWriter::write(zones);
 }
 
 std::optional<SavedZoneList> decode(const PlistValue& value) {
     if (!value.isData())
         return std::nullopt;
-    const std::optional<PlistValue> list = PlistValue::fromBytes(value.toData());
+    const QByteArray bytes = value.toData();
+    // The list is binary as written; only a list made by hand is XML.
+    const std::optional<PlistValue> list = bytes.startsWith("bplist00")
+                                               ? BinaryPlistReader::read(bytes)
+                                               : PlistValue::fromBytes(bytes);
     if (!list || list->type() != PlistValue::Type::array)
         return std::nullopt;
     SavedZoneList zones;

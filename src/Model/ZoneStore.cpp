@@ -281,7 +281,15 @@ void ZoneStore::persistZones() {
 }
 
 void ZoneStore::setStoredZones(const SavedZoneList& zones) {
-    assign(this, m_storedZones, zones, &ZoneStore::storedZonesChanged);
+    if (m_storedZones == zones)
+        return;
+    m_storedZones = zones;
+    m_indexByID.clear();
+    m_indexByID.reserve(zones.size());
+    // Backwards, so a repeated id keeps the position of its first city.
+    for (qsizetype index = zones.size() - 1; index >= 0; --index)
+        m_indexByID.insert(zones.at(index).id, index);
+    emit storedZonesChanged();
 }
 
 void ZoneStore::setNeedsStorageRecovery(bool needs) {
@@ -293,7 +301,5 @@ void ZoneStore::setRecoveryMessage(const std::optional<QString>& message) {
 }
 
 qsizetype ZoneStore::indexOf(const QUuid& id) const {
-    const auto found = std::find_if(m_storedZones.begin(), m_storedZones.end(),
-                                    [&](const SavedZone& zone) { return zone.id == id; });
-    return found == m_storedZones.end() ? -1 : found - m_storedZones.begin();
+    return m_indexByID.value(id, -1);
 }

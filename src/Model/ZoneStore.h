@@ -6,6 +6,7 @@
 #include "Platform/Defaults.h"
 #include "SavedZone.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QUuid>
@@ -21,6 +22,9 @@ public:
     explicit ZoneStore(Defaults& defaults, QObject* parent = nullptr);
 
     const SavedZoneList& storedZones() const { return m_storedZones; }
+    // The position of the first city with `id`, or -1. Constant time, so callers that hold an id
+    // never walk the list.
+    qsizetype indexOf(const QUuid& id) const;
     SavedZoneList pinnedZones() const;
     bool canAddCity() const { return !m_needsStorageRecovery; }
     bool needsStorageRecovery() const { return m_needsStorageRecovery; }
@@ -73,14 +77,14 @@ private:
     // Runs a list operation under the shared rules: refused during recovery, and the result
     // assigned and written whenever `change` accepts (returns true).
     template <typename Change> void changeZones(Change&& change);
-    // The first city with `id`, or -1.
-    qsizetype indexOf(const QUuid& id) const;
 
     Defaults& m_defaults;
     bool m_needsStorageRecovery = false;
     std::optional<QString> m_recoveryMessage;
     std::optional<PlistValue> m_unreadableStoredValue;
     SavedZoneList m_storedZones;
+    // Rebuilt with every new list: id -> position of its first city.
+    QHash<QUuid, qsizetype> m_indexByID;
     MenuBarFormat m_format = MenuBarFormat::labelTime24;
     AppAppearance m_storedAppearance = AppAppearance::system;
     MenuBarSeparator m_separator = MenuBarSeparator::vertical;

@@ -90,6 +90,11 @@ std::optional<PlistValue> DefaultsFile::object(const QString& key) {
 
 void DefaultsFile::set(const QString& key, const PlistValue& value) {
     reloadIfChanged();
+    // As with removing a missing key: the file already says so, unless a write is pending.
+    // Start-up writes every setting back, and a large saved list makes each write costly.
+    const auto current = m_domain.find(key);
+    if (current != m_domain.end() && current->second == value && !m_lastWriteFailed)
+        return;
     m_domain.insert_or_assign(key, value);
     write();
 }

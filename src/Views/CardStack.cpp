@@ -1,46 +1,180 @@
 #include "CardStack.h"
 
+#include "Model/ZoneStore.h"
 #include "ZoneCard.h"
 #include "ZoneListModel.h"
 
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPropertyAnimation>
+#include <QSet>
+#include <algorithm>
 
 namespace {
 constexpr int verticalInset = 4;
 constexpr int horizontalInset = 20;
+// Cards are made this far beyond each edge of the view, so a short scroll finds them ready.
+constexpr int overscan = 160;
 } // namespace
 
-CardStack::CardStack(ZoneListModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
+CardStack::CardStack(const ZoneStore& store, ZoneListModel& model, CardSource& source,
+                     QWidget* parent)
+    : QWidget(parent), m_store(store), m_model(model), m_source(source) {
     setAcceptDrops(true);
 }
 
-const QList<ZoneCard*>& CardStack::cards() const {
-    return m_cards;
+QList<ZoneCard*> CardStack::cards() const {
+    QList<ZoneCard*> ordered = m_cards.values();
+    std::sort(ordered.begin(), ordered.end(), [this](const ZoneCard* a, const ZoneCard* b) {
+        return m_store.indexOf(a->id()) < m_store.indexOf(b->id());
+    });
+    return ordered;
 }
 
-void CardStack::setCards(const QList<ZoneCard*>& cards, bool animated) {
-    for (ZoneCard* card : cards)
-        if (!m_cards.contains(card))
-            card->installEventFilter(this);
-    m_cards = cards;
-    relayout(animated);
-}
-
-void CardStack::relayout(bool animated) {
-    int y = 0;
-    const int width = std::max(0, this->width() - 2 * horizontalInset);
-    for (ZoneCard* card : m_cards) {
-        const int height = card->sizeHint().height();
-        const QRect target(horizontalInset, y + verticalInset, width, height);
-        const bool wasPlaced = m_placed.contains(card);
-        place(*card, target, animated && wasPlaced);
-        card->show();
-        y += height + 2 * verticalInset;
+template <typename Predicate> void CardStack::dropCardsWhere(Predicate&& drops) {
+    // Taken out of the table first: hiding a card may move the focus and so call back here.
+    QList<ZoneCard*> dropped;
+    for (auto card = m_cards.begin(); card != m_cards.end();) {
+        if (drops(card.key())) {
+            dropped.append(card.value());
+            card = m_cards.erase(card);
+        } else {
+            ++card;
+        }
     }
-    m_placed = m_cards;
-    setMinimumHeight(y);
+    for (ZoneCard* card : dropped) {
+        // The card's own button may have sent the signal that led here.
+        card->hide();
+        card->deleteLater();
+    }
+}
+
+void CardStack::listChanged(bool animated) {
+    dropCardsWhere([this](const QUuid& id) { return m_store.indexOf(id) < 0; });
+    layoutCards(animated);
+}
+
+void CardStack::ensureCards() {
+    layoutCards(false);
+}
+
+void CardStack::layoutCards(bool animated) {
+    // A hidden stack makes no card; it is laid out when shown.
+    if (!isVisible())
+        return;
+    // Dropping a card may move the focus, and a resize follows the new height: what they ask
+    // for is done once the current pass ends, never inside it.
+    if (m_layingOut) {
+        m_layoutAgain = true;
+        return;
+    }
+    m_layingOut = true;
+    do {
+        m_layoutAgain = false;
+        layoutOnce(animated);
+    } while (m_layoutAgain);
+    m_layingOut = false;
+}
+
+void CardStack::layoutOnce(bool animated) {
+    if (!m_ordinaryHeight)
+        measureOrdinaryCard();
+    measureRows();
+    const QList<qsizetype> rows = wantedRows();
+    dropCardsOutside(rows);
+    QSet<ZoneCard*> placedBefore;
+    for (ZoneCard* card : std::as_const(m_cards))
+        placedBefore.insert(card);
+    if (makeMissingCards(rows))
+        measureRows();
+    const SavedZoneList& zones = m_store.storedZones();
+    for (const qsizetype row : rows) {
+        ZoneCard* card = m_cards.value(zones.at(row).id);
+        place(*card, rowRect(row), animated && placedBefore.contains(card));
+        card->show();
+    }
+    setMinimumHeight(m_tops.last());
+}
+
+// Ordinary cards (no rename, no removal) are all as tall; one is made to learn how tall.
+void CardStack::measureOrdinaryCard() {
+    const SavedZoneList& zones = m_store.storedZones();
+    const QList<QUuid> kept = m_source.keptCards();
+    for (const SavedZone& zone : zones) {
+        if (kept.contains(zone.id))
+            continue;
+        ZoneCard* card = m_cards.value(zone.id);
+        if (!card)
+            card = m_cards.insert(zone.id, m_source.makeCard(zone, this)).value();
+        m_ordinaryHeight = card->sizeHint().height();
+        return;
+    }
+}
+
+void CardStack::measureRows() {
+    const SavedZoneList& zones = m_store.storedZones();
+    const int stride = m_ordinaryHeight + 2 * verticalInset;
+    QList<int> heights(zones.size(), stride);
+    const QList<QUuid> kept = m_source.keptCards();
+    for (auto card = m_cards.cbegin(); card != m_cards.cend(); ++card) {
+        const qsizetype row = m_store.indexOf(card.key());
+        if (row < 0)
+            continue;
+        const int height = card.value()->sizeHint().height();
+        heights[row] = height + 2 * verticalInset;
+        // A font or style change reaches the ordinary cards too.
+        if (!kept.contains(card.key()) && !card.value()->isRemovalPending())
+            m_ordinaryHeight = height;
+    }
+    m_tops.resize(zones.size() + 1);
+    m_tops[0] = 0;
+    for (qsizetype row = 0; row < zones.size(); ++row)
+        m_tops[row + 1] = m_tops[row] + heights[row];
+}
+
+QList<qsizetype> CardStack::wantedRows() const {
+    const int viewHeight = parentWidget() ? parentWidget()->height() : height();
+    const int viewTop = std::max(0, -y()) - overscan;
+    const int viewBottom = std::max(0, -y()) + viewHeight + overscan;
+    // Rows whose span meets [viewTop, viewBottom).
+    const auto first = std::upper_bound(m_tops.cbegin(), m_tops.cend() - 1, viewTop);
+    const auto end = std::lower_bound(m_tops.cbegin(), m_tops.cend() - 1, viewBottom);
+    QList<qsizetype> rows;
+    for (auto top = first == m_tops.cbegin() ? first : first - 1; top < end; ++top)
+        rows.append(top - m_tops.cbegin());
+    for (const QUuid& id : m_source.keptCards()) {
+        const qsizetype row = m_store.indexOf(id);
+        if (row >= 0 && !rows.contains(row))
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void CardStack::dropCardsOutside(const QList<qsizetype>& rows) {
+    QSet<QUuid> wanted;
+    for (const qsizetype row : rows)
+        wanted.insert(m_store.storedZones().at(row).id);
+    dropCardsWhere([&wanted](const QUuid& id) { return !wanted.contains(id); });
+}
+
+bool CardStack::makeMissingCards(const QList<qsizetype>& rows) {
+    bool heightsDiffer = false;
+    for (const qsizetype row : rows) {
+        const SavedZone& zone = m_store.storedZones().at(row);
+        if (m_cards.contains(zone.id))
+            continue;
+        ZoneCard* card = m_source.makeCard(zone, this);
+        m_cards.insert(zone.id, card);
+        heightsDiffer |= card->sizeHint().height() != rowRect(row).height();
+    }
+    return heightsDiffer;
+}
+
+QRect CardStack::rowRect(qsizetype row) const {
+    const int width = std::max(0, this->width() - 2 * horizontalInset);
+    return QRect(horizontalInset, m_tops.at(row) + verticalInset, width,
+                 m_tops.at(row + 1) - m_tops.at(row) - 2 * verticalInset);
 }
 
 void CardStack::place(ZoneCard& card, const QRect& target, bool animated) {
@@ -62,21 +196,41 @@ void CardStack::place(ZoneCard& card, const QRect& target, bool animated) {
 }
 
 int CardStack::dropRow(int y) const {
-    for (int row = 0; row < m_cards.size(); ++row)
-        if (y < m_cards.at(row)->geometry().center().y())
-            return row;
-    return int(m_cards.size());
+    // The first row whose middle lies below `y`, found by halving.
+    const qsizetype rows = m_tops.size() - 1;
+    qsizetype low = 0;
+    qsizetype high = rows;
+    while (low < high) {
+        const qsizetype middle = (low + high) / 2;
+        if (y < (m_tops.at(middle) + m_tops.at(middle + 1)) / 2)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return int(low);
 }
 
-bool CardStack::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::LayoutRequest && m_cards.contains(watched))
-        relayout(false);
-    return QWidget::eventFilter(watched, event);
+bool CardStack::event(QEvent* event) {
+    // A card asked for another size; Qt folds the requests of one round into one event.
+    if (event->type() == QEvent::LayoutRequest)
+        layoutCards(false);
+    return QWidget::event(event);
 }
 
 void CardStack::resizeEvent(QResizeEvent* event) {
-    relayout(false);
+    layoutCards(false);
     QWidget::resizeEvent(event);
+}
+
+// The scroll area scrolls by moving the stack, which brings other rows into view.
+void CardStack::moveEvent(QMoveEvent* event) {
+    layoutCards(false);
+    QWidget::moveEvent(event);
+}
+
+void CardStack::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    layoutCards(false);
 }
 
 void CardStack::dragEnterEvent(QDragEnterEvent* event) {

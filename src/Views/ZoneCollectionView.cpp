@@ -1,6 +1,5 @@
 #include "ZoneCollectionView.h"
 
-#include "CardStack.h"
 #include "Model/Clock.h"
 #include "Model/LocalTimeZone.h"
 #include "Model/MenuBarFormatter.h"
@@ -29,7 +28,7 @@ ZoneCollectionView::ZoneCollectionView(ZoneStore& store, Clock& clock, bool show
       m_accessibility(accessibility ? *accessibility : AccessibilitySettings::allOff()),
       m_model(new ZoneListModel(store, this)), m_states(new QStackedWidget(this)),
       m_banner(new RecoveryBanner(m_states)), m_emptyState(makeEmptyState()),
-      m_scroll(new QScrollArea(m_states)), m_stack(new CardStack(*m_model)) {
+      m_scroll(new QScrollArea(m_states)), m_stack(new CardStack(store, *m_model, *this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_states);
@@ -124,40 +123,35 @@ void ZoneCollectionView::showCurrentState() {
 }
 
 ZoneCard* ZoneCollectionView::cardFor(const QUuid& id) const {
-    for (ZoneCard* card : m_stack->cards())
-        if (card->id() == id)
-            return card;
-    return nullptr;
+    return m_stack->cardFor(id);
+}
+
+ZoneCard* ZoneCollectionView::makeCard(const SavedZone& zone, QWidget* parent) {
+    auto* card = new ZoneCard(contentFor(zone, false), m_showsIdentifiers, parent);
+    wireCard(*card);
+    refreshCard(*card, zone);
+    return card;
+}
+
+QList<QUuid> ZoneCollectionView::keptCards() const {
+    QList<QUuid> kept;
+    for (const auto& id : {m_editingID, m_removingID})
+        if (id)
+            kept.append(*id);
+    return kept;
 }
 
 void ZoneCollectionView::syncCards() {
-    QList<ZoneCard*> ordered;
-    QList<ZoneCard*> unused = m_stack->cards();
-    for (const SavedZone& zone : m_store.storedZones()) {
-        ZoneCard* card = cardFor(zone.id);
-        if (card) {
-            unused.removeOne(card);
-        } else {
-            card = new ZoneCard(contentFor(zone, false), m_showsIdentifiers, m_stack);
-            wireCard(*card);
-        }
-        ordered.append(card);
-    }
-    for (ZoneCard* card : unused) {
-        // The card's own button may have sent the signal that removed its city.
-        card->hide();
-        card->deleteLater();
-    }
-    m_stack->setCards(ordered, !reduceMotion());
+    m_stack->listChanged(!reduceMotion());
     refreshCards();
 }
 
 void ZoneCollectionView::refreshCards() {
     m_model->setReorderable(isReorderable());
+    m_stack->ensureCards();
     const SavedZoneList& zones = m_store.storedZones();
-    const QList<ZoneCard*>& cards = m_stack->cards();
-    for (qsizetype index = 0; index < cards.size() && index < zones.size(); ++index)
-        refreshCard(*cards.at(index), zones.at(index));
+    for (ZoneCard* card : m_stack->cards())
+        refreshCard(*card, zones.at(m_store.indexOf(card->id())));
 }
 
 ZoneRow::Content ZoneCollectionView::contentFor(const SavedZone& zone, bool highlighted) const {
@@ -212,8 +206,7 @@ void ZoneCollectionView::wireCard(ZoneCard& card) {
 }
 
 void ZoneCollectionView::startDrag(ZoneCard& card) {
-    const qsizetype row = m_stack->cards().indexOf(&card);
-    const QModelIndex index = m_model->index(int(row));
+    const QModelIndex index = m_model->index(int(m_store.indexOf(card.id())));
     if (!(m_model->flags(index) & Qt::ItemIsDragEnabled))
         return;
     auto* drag = new QDrag(&card);
@@ -223,17 +216,22 @@ void ZoneCollectionView::startDrag(ZoneCard& card) {
 }
 
 std::optional<SavedZone> ZoneCollectionView::zoneWithID(const QUuid& id) const {
-    for (const SavedZone& zone : m_store.storedZones())
-        if (zone.id == id)
-            return zone;
-    return std::nullopt;
+    const qsizetype index = m_store.indexOf(id);
+    if (index < 0)
+        return std::nullopt;
+    return m_store.storedZones().at(index);
 }
 
 std::optional<SavedZone> ZoneCollectionView::firstListed(const QSet<QUuid>& ids) const {
-    for (const SavedZone& zone : m_store.storedZones())
-        if (ids.contains(zone.id))
-            return zone;
-    return std::nullopt;
+    qsizetype first = -1;
+    for (const QUuid& id : ids) {
+        const qsizetype index = m_store.indexOf(id);
+        if (index >= 0 && (first < 0 || index < first))
+            first = index;
+    }
+    if (first < 0)
+        return std::nullopt;
+    return m_store.storedZones().at(first);
 }
 
 std::unique_ptr<QMenu> ZoneCollectionView::contextMenu(const QSet<QUuid>& ids, QWidget* parent) {
@@ -278,7 +276,7 @@ void ZoneCollectionView::beginRename(const QUuid& id) {
     m_removingID.reset();
     const auto zone = zoneWithID(id);
     if (zone) {
-        m_draftName = zone->displayName();
+        m_draftName = zone->editableName();
         m_editingID = id;
     }
     refreshCards();
@@ -322,13 +320,9 @@ void ZoneCollectionView::requestRemoval(const QUuid& id) {
 }
 
 void ZoneCollectionView::move(const QUuid& id, int offset) {
-    const SavedZoneList& zones = m_store.storedZones();
-    qsizetype index = -1;
-    for (qsizetype at = 0; at < zones.size() && index < 0; ++at)
-        if (zones.at(at).id == id)
-            index = at;
+    const qsizetype index = m_store.indexOf(id);
     const qsizetype target = index + offset;
-    if (index < 0 || target < 0 || target >= zones.size())
+    if (index < 0 || target < 0 || target >= m_store.storedZones().size())
         return;
     m_store.move({int(index)}, int(offset <= 0 ? index - 1 : index + 2));
     m_selectedID = id;

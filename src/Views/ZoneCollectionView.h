@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CardStack.h"
 #include "ZoneRow.h"
 
 #include <QSet>
@@ -9,7 +10,6 @@
 #include <optional>
 
 class AccessibilitySettings;
-class CardStack;
 class Clock;
 class QLabel;
 class QMenu;
@@ -24,7 +24,7 @@ class ZoneStore;
 // empty state without cities, else one card per city. It owns what concerns more than one row:
 // hover and selection, the rename draft, the pending removal, reordering, the context menu and
 // copying a city's time. Every change of the cities goes through the store.
-class ZoneCollectionView : public QWidget {
+class ZoneCollectionView : public QWidget, private CardSource {
     Q_OBJECT
 public:
     // `accessibility` decides reduce motion; without one, the desktop's settings are followed.
@@ -41,7 +41,8 @@ public:
     bool confirmsStorageReset() const { return m_confirmStorageReset; }
 
     ZoneListModel& listModel() const { return *m_model; }
-    // The card of a city, or null.
+    // The card of a city, or null: only cities in view (and one being renamed or removed) have
+    // a card.
     ZoneCard* cardFor(const QUuid& id) const;
     // The context menu of the highest listed city among `ids`; null when none is listed.
     std::unique_ptr<QMenu> contextMenu(const QSet<QUuid>& ids, QWidget* parent = nullptr);
@@ -63,6 +64,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    ZoneCard* makeCard(const SavedZone& zone, QWidget* parent) override;
+    QList<QUuid> keptCards() const override;
     void showCurrentState();
     void syncCards();
     void refreshCards();

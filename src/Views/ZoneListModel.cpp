@@ -77,10 +77,7 @@ bool ZoneListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, i
     QList<QUuid> ids;
     for (const QByteArray& line : data->data(QString::fromLatin1(mimeType)).split('\n')) {
         const QUuid id = QUuid::fromString(QLatin1StringView(line));
-        const auto& zones = m_store.storedZones();
-        const bool listed = std::any_of(zones.begin(), zones.end(),
-                                        [&](const SavedZone& zone) { return zone.id == id; });
-        if (listed)
+        if (m_store.indexOf(id) >= 0)
             ids.append(id);
     }
     moveIDs(ids, row < 0 ? rowCount() : row);

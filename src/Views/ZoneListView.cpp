@@ -86,6 +86,9 @@ void ZoneListView::showPage() {
         m_page = makeCityList();
     }
     m_frame->layout()->addWidget(m_page);
+    // At once rather than when the layout next runs: the city list makes its cards only once
+    // it is shown.
+    m_page->show();
     refreshSectionBar();
     refreshUpdateCheck();
     applyColors();

@@ -178,6 +178,36 @@ TEST_F(MenuBarText, ImageIsEighteenHighAtAnyScale) {
     EXPECT_EQ(doubled.width(), 2 * single.width());
 }
 
+// Thousands of pinned cities, or one huge nickname, make no text longer than a panel can show:
+// the cities that fit stand whole, an ellipsis says more are pinned.
+TEST_F(MenuBarText, ManyPinnedCitiesStopAtTheLengthAPanelCanShow) {
+    const struct {
+        const char* what;
+        QList<City> cities;
+        QString start;
+    } cases[] = {
+        {"five thousand cities", QList<City>(5'000, City{"Asia/Tokyo", QStringLiteral("Tokyo")}),
+         u"Tokyo 18:05 \u2502 Tokyo 18:05 \u2502 "_qs},
+        {"a huge nickname first",
+         QList<City>{{"Asia/Tokyo", QString(1'000'000, u'x')}, {"Europe/London", {}}},
+         QString(SavedZone::shownNicknameLimit, u'x') + QChar(0x2026) + QStringLiteral(" 18:05")},
+    };
+    for (const auto& c : cases) {
+        const ZoneStore& store = storeWith(c.cities);
+        clockAt(utc(5, 9, 5));
+        const QString shown = text();
+        EXPECT_TRUE(shown.startsWith(c.start)) << c.what << ": " << shown.left(80).toStdString();
+        // The city that passes the bound stands whole.
+        EXPECT_LE(shown.size(), MenuBarClockText::maxLength + SavedZone::shownNicknameLimit + 40)
+            << c.what;
+        const QImage image = MenuBarClockText::image(store, clockAt(utc(5, 9, 5)), false);
+        // Unbounded, the huge nickname alone would be millions of pixels wide.
+        EXPECT_LT(image.width(), 100'000) << c.what;
+    }
+    storeWith(QList<City>(5'000, City{"Asia/Tokyo", QStringLiteral("Tokyo")}));
+    EXPECT_TRUE(text().endsWith(QStringLiteral("18:05 \u2026")));
+}
+
 TEST_F(MenuBarText, ImageWidthStaysAsTheTimeChanges) {
     const ZoneStore& store = storeWith(kLondonAndNewYork);
     const int width = MenuBarClockText::image(store, clockAt(utc(5, 11, 11)), false).width();

@@ -97,4 +97,49 @@ TEST(SavedZoneCoding, OneMalformedEntrySpoilsTheWholeList) {
     EXPECT_EQ(SavedZoneCoding::decode(listData({})), SavedZoneList());
 }
 
+// The list's own binary writer against the general property-list writer: both must read back as
+// the same value, across every size class of the format (short and long strings, one- to
+// four-byte lengths, references past 65,535 objects).
+TEST(SavedZoneCoding, TheListWriterMatchesTheGeneralWriter) {
+    const auto cities = [](int count, const std::optional<QString>& label) {
+        SavedZoneList zones;
+        for (int index = 0; index < count; ++index)
+            zones.append({QUuid::createUuid(), "Europe/Paris", label, index % 2 == 0});
+        return zones;
+    };
+    const auto general = [](const SavedZoneList& zones) {
+        PlistValue::Array items;
+        for (const SavedZone& zone : zones) {
+            PlistValue::Dictionary fields{
+                {"id", PlistValue::string(zone.id.toString(QUuid::WithoutBraces).toUpper())},
+                {"identifier", PlistValue::string(zone.identifier)},
+                {"isPinned", PlistValue::boolean(zone.isPinned)}};
+            if (zone.customLabel)
+                fields.emplace("customLabel", PlistValue::string(*zone.customLabel));
+            items.push_back(PlistValue::dictionary(fields));
+        }
+        return PlistValue::array(std::move(items));
+    };
+    struct Case {
+        const char* what;
+        SavedZoneList zones;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"plain and empty nicknames", cities(3, QString()) + cities(2, std::nullopt)},
+        {"fourteen and fifteen letters",
+         cities(1, QString(14, u'x')) + cities(1, QString(15, u'y'))},
+        {"accents and emoji", cities(2, QStringLiteral("Zürich 🌍"))},
+        {"a two-byte length", cities(1, QString(300, u'a'))},
+        {"a four-byte length", cities(1, QStringLiteral("é").repeated(70'000))},
+        {"four-byte references", cities(17'000, QStringLiteral("Team"))},
+    };
+    for (const Case& c : cases) {
+        const QByteArray written = SavedZoneCoding::encode(c.zones);
+        ASSERT_TRUE(written.startsWith("bplist00")) << c.what;
+        EXPECT_EQ(PlistValue::fromBytes(written), general(c.zones)) << c.what;
+        EXPECT_EQ(SavedZoneCoding::decode(PlistValue::data(written)), c.zones) << c.what;
+    }
+}
+
 } // namespace

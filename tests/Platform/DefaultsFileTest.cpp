@@ -177,6 +177,32 @@ TEST_F(DefaultsFileTest, FailedWriteKeepsTheOldFileAndTheValueAndIsRetried) {
     EXPECT_EQ(reader.object("after")->toInteger(), 2);
 }
 
+TEST_F(DefaultsFileTest, SettingTheValueAKeyHoldsWritesNothingUnlessAWriteIsPending) {
+    const auto inode = [this] {
+        struct stat status {};
+        return ::stat(domainPath().toLocal8Bit().constData(), &status) == 0 ? status.st_ino
+                                                                            : ino_t(0);
+    };
+    DefaultsFile defaults(domainPath());
+    defaults.set("key", PlistValue::string("value"));
+    const ino_t written = inode();
+    ASSERT_NE(written, ino_t(0));
+    defaults.set("key", PlistValue::string("value"));
+    EXPECT_EQ(inode(), written) << "the file was replaced for an unchanged value";
+    defaults.set("key", PlistValue::string("other"));
+    EXPECT_NE(inode(), written);
+
+    // While a write is pending, the same value is written again.
+    ASSERT_TRUE(QFile::remove(domainPath()));
+    ASSERT_TRUE(QDir().mkpath(domainPath()));
+    defaults.set("key", PlistValue::string("third"));
+    ASSERT_TRUE(defaults.lastWriteFailed());
+    ASSERT_TRUE(QDir().rmdir(domainPath()));
+    defaults.set("key", PlistValue::string("third"));
+    EXPECT_FALSE(defaults.lastWriteFailed());
+    EXPECT_EQ(DefaultsFile(domainPath()).object("key")->toString(), "third");
+}
+
 TEST_F(DefaultsFileTest, WriteOntoADirectoryFailsUntilThePathIsFree) {
     ASSERT_TRUE(QDir().mkpath(domainPath()));
     DefaultsFile defaults(domainPath());

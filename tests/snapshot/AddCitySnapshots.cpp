@@ -44,6 +44,8 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
     }
+    // The views read the store until they go, so they go before it.
+    ~StoreHost() override { qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly)); }
     ZoneStore& store() { return *m_store; }
     Clock& clock() { return m_clock; }
     void hold(QWidget* content, QSize size) {

@@ -72,6 +72,13 @@ QString cityPart(const ZoneStore& store, const Clock& clock, const SavedZone& ci
     return city.displayLabel() + QLatin1Char(' ') + time;
 }
 
+qsizetype textLength(const StyledText& text) {
+    qsizetype length = 0;
+    for (const StyledRun& run : text)
+        length += run.text.size();
+    return length;
+}
+
 QColor runColor(const StyledRun& run, bool dark) {
     if (run.role == StyledRun::Role::localDot)
         return dark ? QColor(0x30, 0xD1, 0x58) : QColor(0x34, 0xC7, 0x59);
@@ -86,16 +93,24 @@ namespace MenuBarClockText {
 
 StyledText value(const ZoneStore& store, const Clock& clock) {
     StyledText text;
-    for (const SavedZone& city : store.pinnedZones()) {
+    qsizetype length = 0;
+    for (const SavedZone& city : store.storedZones()) {
+        if (!city.isPinned)
+            continue;
         const std::optional<TimeZone> zone = TimeZone::named(city.identifier);
         if (!zone)
             continue;
+        if (length >= maxLength) {
+            appendPlain(text, QStringLiteral(" \u2026"));
+            break;
+        }
         if (!text.isEmpty())
             appendSeparator(text, store);
         if (store.showsLocalMenuBarIndicator() &&
             LocalTimeZone::matches(*zone, clock.localTimeZone()))
             appendLocalDot(text);
         appendPlain(text, cityPart(store, clock, city, *zone));
+        length = textLength(text);
     }
     return text;
 }

@@ -27,6 +27,10 @@ struct StyledRun {
 using StyledText = QList<StyledRun>;
 
 namespace MenuBarClockText {
+// No panel is wider than this many characters of the text; once the pinned cities so far make a
+// text this long, the rest are left out and an ellipsis ends it, so hundreds of pinned cities cost
+// the panel (and its image, redrawn every tick) no more than a screenful.
+constexpr qsizetype maxLength = 2000;
 StyledText value(const ZoneStore& store, const Clock& clock);
 // All runs' text joined.
 QString plainText(const StyledText& text);

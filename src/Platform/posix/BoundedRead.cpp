@@ -2,15 +2,25 @@
 
 #include "Platform/posix/LastError.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace Posix {
 
+namespace {
+constexpr std::size_t initialBufferBytes = 64 * 1024;
+} // namespace
+
 std::optional<std::string> readAtMost(int fd, std::size_t maxBytes, std::error_code& error) {
-    // One byte past the limit tells a file at the limit from a larger one.
-    std::string bytes(maxBytes + 1, '\0');
+    // One byte past the limit tells a file at the limit from a larger one. The buffer grows with
+    // what arrives, so a small file under a large limit costs no more than its size.
+    const std::size_t capacity = maxBytes + 1;
+    std::string bytes(std::min<std::size_t>(capacity, initialBufferBytes), '\0');
     std::size_t total = 0;
-    while (total < bytes.size()) {
+    while (total < capacity) {
+        if (total == bytes.size()) {
+            bytes.resize(std::min(capacity, bytes.size() * 2));
+        }
         const ssize_t count = ::read(fd, bytes.data() + total, bytes.size() - total);
         if (count < 0 && errno == EINTR) {
             continue;

@@ -21,6 +21,7 @@ TEST(BoundedReadTest, ReadsUpToTheLimitAndRefusesMore) {
         {"abcde", 4, std::nullopt},
         {std::string(200000, 'x'), 200000, std::string(200000, 'x')},
         {std::string(200001, 'x'), 200000, std::nullopt},
+        {std::string(200000, 'y'), 64 * 1024 * 1024, std::string(200000, 'y')},
     };
     for (const auto& scenario : cases) {
         const std::string path = folder.file("file");
