@@ -93,7 +93,7 @@ void DefaultsFile::set(const QString& key, const PlistValue& value) {
     // As with removing a missing key: the file already says so, unless a write is pending.
     // Start-up writes every setting back, and a large saved list makes each write costly.
     const auto current = m_domain.find(key);
-    if (current != m_domain.end() && current->second == value && !m_lastWriteFailed)
+    if (current != m_domain.end() && current->second == value && m_saveFailure.isEmpty())
         return;
     m_domain.insert_or_assign(key, value);
     write();
