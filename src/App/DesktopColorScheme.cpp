@@ -24,7 +24,8 @@ QVariant unwrapped(QVariant value) {
 } // namespace
 
 DesktopColorScheme::DesktopColorScheme(const std::optional<QDBusConnection>& bus, QObject* parent)
-    : QObject(parent) {
+    : QObject(parent),
+      m_paletteIsDark(QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5) {
     if (bus) {
         readFromPortal(*bus);
     }
@@ -39,7 +40,7 @@ bool DesktopColorScheme::isDark() const {
     case Preference::none:
         break;
     }
-    return QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
+    return m_paletteIsDark;
 }
 
 void DesktopColorScheme::readFromPortal(QDBusConnection bus) {

@@ -6,7 +6,8 @@
 #include <optional>
 
 // Whether the desktop prefers dark or light: the XDG desktop portal's appearance setting when a
-// portal answers, else the lightness of the application palette's window colour.
+// portal answers, else the lightness of the window colour of the palette the application had
+// when this object was made (before the app's own appearance replaced it).
 class DesktopColorScheme : public QObject {
     Q_OBJECT
 public:
@@ -29,4 +30,5 @@ private:
     void setPreference(const QVariant& portalValue);
 
     Preference m_preference = Preference::none;
+    bool m_paletteIsDark;
 };

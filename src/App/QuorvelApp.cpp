@@ -19,6 +19,7 @@
 #include "Views/SettingsView.h"
 #include "Views/ZoneListView.h"
 #include "WindowAppearanceDriver.h"
+#include "support/theme/ThemeStyle.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -28,6 +29,7 @@ int QuorvelApp::run(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("dev.tessom.quorvel"));
+    QApplication::setStyle(new ThemeStyle);
 
     const QStringList arguments = QApplication::arguments().mid(1);
     SingleInstanceGuard guard;

@@ -95,11 +95,8 @@ void SettingsGeneralTab::buildStartupSection() {
     connect(openAutostart, &QPushButton::clicked, this, openAutostartFolder);
     section->addRow(openAutostart);
     m_launchError = new QLabel;
-    m_launchError->setWordWrap(true);
-    QPalette red = m_launchError->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    m_launchError->setPalette(red);
     section->addRow(m_launchError);
+    markFailure(m_launchError);
     connect(&m_login, &LoginItemState::statusChanged, this, &SettingsGeneralTab::showLoginState);
     connect(&m_login, &LoginItemState::launchErrorChanged, this,
             &SettingsGeneralTab::showLoginState);

@@ -12,6 +12,7 @@
 #include "support/theme/AccessibilitySettings.h"
 #include "support/theme/MakerPalette.h"
 #include "support/theme/SymbolIcon.h"
+#include "support/theme/ThemeStyle.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,6 +22,7 @@
 #include <QMimeData>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 ZoneCollectionView::ZoneCollectionView(ZoneStore& store, Clock& clock, bool showsIdentifiers,
@@ -37,6 +39,8 @@ ZoneCollectionView::ZoneCollectionView(ZoneStore& store, Clock& clock, bool show
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the cards' own buttons; the scrolling frame would be a stop that shows nothing.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     // The window's background shows through the list.
     m_scroll->viewport()->setAutoFillBackground(false);
     m_stack->setAutoFillBackground(false);
@@ -262,7 +266,9 @@ std::unique_ptr<QMenu> ZoneCollectionView::contextMenu(const QSet<QUuid>& ids, Q
                     QStringLiteral("Move down"), this, [this, id] { move(id, +1); })
         ->setEnabled(zones.last().id != id);
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Remove city…"), this, [this, id] { requestRemoval(id); });
+    QAction* remove =
+        menu->addAction(QStringLiteral("Remove city…"), this, [this, id] { requestRemoval(id); });
+    ThemeStyle::markDestructive(*remove);
     return menu;
 }
 
@@ -319,6 +325,18 @@ void ZoneCollectionView::requestRemoval(const QUuid& id) {
     if (zoneWithID(id))
         m_removingID = id;
     refreshCards();
+    // The confirmation grows the card, which may now reach under the end of the list.
+    if (m_removingID)
+        revealSoon(id);
+}
+
+void ZoneCollectionView::revealSoon(const QUuid& id) {
+    // The card's new height reaches the list and the scroll range through posted layout
+    // requests; a zero timer runs after them.
+    QTimer::singleShot(0, this, [this, id] {
+        if (ZoneCard* card = cardFor(id))
+            m_scroll->ensureWidgetVisible(card, 0, 0);
+    });
 }
 
 void ZoneCollectionView::move(const QUuid& id, int offset) {
@@ -366,6 +384,14 @@ void ZoneCollectionView::select(const QUuid& id) {
 
 bool ZoneCollectionView::reduceMotion() const {
     return m_accessibility.reduceMotion();
+}
+
+void ZoneCollectionView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A list that changed while hidden did not tell the scroll area (hidden widgets post no
+    // layout requests), whose range would still fit the old list.
+    QEvent layoutRequest(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &layoutRequest);
 }
 
 void ZoneCollectionView::hideEvent(QHideEvent* event) {

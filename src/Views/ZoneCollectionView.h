@@ -59,9 +59,12 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    // Scrolls the city's card fully into view once the list has laid it out anew.
+    void revealSoon(const QUuid& id);
     void showCurrentState();
     void syncCards();
     void refreshCards();

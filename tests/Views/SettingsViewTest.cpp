@@ -188,6 +188,14 @@ TEST_F(SettingsViewTest, AddButtonOpensTheSheetAndDoneClosesIt) {
     auto* done = sheet->findChild<QPushButton*>(QStringLiteral("add-city-close"));
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(done->text(), QStringLiteral("Done"));
+    // Return in the search field keeps the text and the sheet: no button is the default.
+    QWidget* search = sheet->findChild<QWidget*>(QStringLiteral("city-search"));
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(search, QStringLiteral("tok"));
+    QTest::keyClick(search, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(view->citiesTab().showingAdd() && sheet->isVisible());
+    EXPECT_TRUE(view->citiesTab().addSheet()->findChild<QLineEdit*>()->text().endsWith("tok"));
     QTest::mouseClick(done, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_TRUE(QTest::qWaitFor([this] { return !view->citiesTab().showingAdd(); }, 2000));

@@ -1,9 +1,9 @@
-#include "ScriptedPositionSource.h"
 #include "Model/CityEntry.h"
 #include "Model/Clock.h"
 #include "Model/CurrentCityLocation.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
+#include "ScriptedPositionSource.h"
 #include "SnapshotRegistry.h"
 #include "Views/AddCityView.h"
 #include "Views/ZoneListView.h"
@@ -110,6 +110,11 @@ const bool registered =
                      addCity([](AddCityView& view, ScriptedPositionSource*&) {
                          QTest::keyClicks(view.findChild<QWidget*>(QStringLiteral("city-search")),
                                           QStringLiteral("to"));
+                     })) &&
+    registerSnapshot(QStringLiteral("add-city-no-results"),
+                     addCity([](AddCityView& view, ScriptedPositionSource*&) {
+                         QTest::keyClicks(view.findChild<QWidget*>(QStringLiteral("city-search")),
+                                          QStringLiteral("zzqx"));
                      })) &&
     registerSnapshot(QStringLiteral("add-city-located"),
                      addCity([](AddCityView& view, ScriptedPositionSource*& source) {
