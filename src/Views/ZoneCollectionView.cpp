@@ -83,7 +83,6 @@ QWidget* ZoneCollectionView::makeEmptyState() {
     auto* empty = new QWidget(m_states);
     empty->setObjectName(QStringLiteral("city-list-empty-state"));
     auto* stack = new QVBoxLayout(empty);
-    stack->setAlignment(Qt::AlignCenter);
     stack->setSpacing(8);
     m_emptySymbol = new QLabel(empty);
     auto* title = new QLabel(QStringLiteral("Your world starts here"), empty);
@@ -95,8 +94,14 @@ QWidget* ZoneCollectionView::makeEmptyState() {
         QStringLiteral("Add a city above. Pin it to keep its time in your menu bar."), empty);
     m_emptyDescription->setWordWrap(true);
     m_emptyDescription->setAlignment(Qt::AlignCenter);
-    for (QLabel* label : {m_emptySymbol, title, m_emptyDescription})
-        stack->addWidget(label, 0, Qt::AlignHCenter);
+    title->setAlignment(Qt::AlignCenter);
+    stack->addStretch(1);
+    stack->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
+    // The texts take the whole width and centre themselves there, so the description wraps
+    // only where the width ends.
+    stack->addWidget(title);
+    stack->addWidget(m_emptyDescription);
+    stack->addStretch(1);
     applyEmptyStateColors();
     return empty;
 }
