@@ -39,6 +39,10 @@ protected:
 TEST_F(SettingsViewTest, WindowHasItsFixedSizeAndReopensOnTheControllersTab) {
     makeView();
     EXPECT_EQ(view->size(), QSize(660, 580));
+    // The greeting's 23 points are the window's logical pixels, like every other size.
+    QLabel* title = findByText<QLabel>(QStringLiteral("Make yourself at home"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(QFontInfo(title->font()).pixelSize(), 23);
     EXPECT_EQ(view->tabs().tabText(view->tabs().currentIndex()), QStringLiteral("Cities"));
     view->tabs().setCurrentIndex(2);
     openView();
