@@ -1,7 +1,7 @@
 #include "AppPalettes.h"
 
-#include "support/AppStyle.h"
-#include "support/MakerPalette.h"
+#include "support/theme/AppStyle.h"
+#include "support/theme/MakerPalette.h"
 
 #include <utility>
 

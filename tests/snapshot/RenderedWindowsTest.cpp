@@ -1,6 +1,6 @@
 #include "SnapshotRegistry.h"
-#include "support/AddZoneButton.h"
-#include "support/ElidedLabel.h"
+#include "support/theme/AddZoneButton.h"
+#include "support/theme/ElidedLabel.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

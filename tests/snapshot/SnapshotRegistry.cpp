@@ -1,8 +1,8 @@
 #include "SnapshotRegistry.h"
 
 #include "App/AppPalettes.h"
-#include "support/AccessibilitySettings.h"
-#include "support/ThemeStyle.h"
+#include "support/theme/AccessibilitySettings.h"
+#include "support/theme/ThemeStyle.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "support/ThemeStyle.h"
+#include "support/theme/ThemeStyle.h"
 
 #include "ThemePalettes.h"
-#include "support/AppStyle.h"
+#include "support/theme/AppStyle.h"
 
 #include <QMenu>
 #include <QPushButton>
