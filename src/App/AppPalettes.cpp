@@ -1,47 +1,75 @@
 #include "AppPalettes.h"
 
+#include "support/theme/AppStyle.h"
+#include "support/theme/MakerPalette.h"
+
+#include <utility>
+
 namespace AppPalettes {
 
 namespace {
-struct Colors {
-    QColor window, text, base, alternateBase, button, highlight, disabledText, link;
-};
 
-QPalette make(const Colors& c) {
-    QPalette palette(c.button, c.window);
-    palette.setColor(QPalette::Window, c.window);
-    palette.setColor(QPalette::WindowText, c.text);
-    palette.setColor(QPalette::Base, c.base);
-    palette.setColor(QPalette::AlternateBase, c.alternateBase);
-    palette.setColor(QPalette::Button, c.button);
-    palette.setColor(QPalette::ButtonText, c.text);
-    palette.setColor(QPalette::Text, c.text);
-    palette.setColor(QPalette::ToolTipBase, c.base);
-    palette.setColor(QPalette::ToolTipText, c.text);
-    palette.setColor(QPalette::PlaceholderText, c.disabledText);
-    palette.setColor(QPalette::Highlight, c.highlight);
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Link, c.link);
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        palette.setColor(QPalette::Disabled, role, c.disabledText);
-    }
+QColor blend(const QColor& front, const QColor& back, qreal amount) {
+    return QColor::fromRgbF(front.redF() * amount + back.redF() * (1 - amount),
+                            front.greenF() * amount + back.greenF() * (1 - amount),
+                            front.blueF() * amount + back.blueF() * (1 - amount));
+}
+
+// Every role comes from the theme's colours, so a widget that draws with its palette (labels,
+// pickers and their pop-ups, menus, tooltips, scroll bars) matches the windows without being
+// told.
+QPalette make(ColorAppearance appearance) {
+    const QColor canvas = MakerPalette::canvas.resolved(appearance);
+    const QColor paper = MakerPalette::paper.resolved(appearance);
+    const QColor ink = MakerPalette::ink.resolved(appearance);
+    const QColor muted = MakerPalette::muted.resolved(appearance);
+    const QColor rule = MakerPalette::rule.resolved(appearance);
+    const QColor accent = AppStyle::accent.resolved(appearance);
+    const QColor onAccent = appearance == ColorAppearance::dark ? canvas : paper;
+
+    const std::pair<QPalette::ColorRole, QColor> roles[] = {
+        {QPalette::Window, canvas},
+        {QPalette::WindowText, ink},
+        {QPalette::Base, paper},
+        {QPalette::AlternateBase, canvas},
+        {QPalette::Text, ink},
+        {QPalette::Button, paper},
+        {QPalette::ButtonText, ink},
+        {QPalette::BrightText, MakerPalette::actionInk.resolved(appearance)},
+        {QPalette::Light, blend(paper, ink, 0.96)},
+        {QPalette::Midlight, blend(paper, rule, 0.5)},
+        {QPalette::Mid, rule},
+        {QPalette::Dark, blend(rule, ink, 0.7)},
+        {QPalette::Shadow, blend(rule, ink, 0.4)},
+        {QPalette::Highlight, accent},
+        {QPalette::HighlightedText, onAccent},
+        {QPalette::Link, accent},
+        {QPalette::LinkVisited, accent},
+        {QPalette::PlaceholderText, muted},
+        {QPalette::ToolTipBase, paper},
+        {QPalette::ToolTipText, ink},
+    };
+    QPalette palette;
+    for (const auto& [role, color] : roles)
+        palette.setColor(role, color);
+    const QColor disabledText = blend(ink, paper, 0.45);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, blend(accent, paper, 0.45));
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, accent);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, onAccent);
     return palette;
 }
+
 } // namespace
 
 const QPalette& light() {
-    static const QPalette palette =
-        make({QColor(0xec, 0xec, 0xec), QColor(0x1d, 0x1d, 0x1f), Qt::white,
-              QColor(0xf5, 0xf5, 0xf5), QColor(0xf6, 0xf6, 0xf6), QColor(0x0a, 0x64, 0xd6),
-              QColor(0x9a, 0x9a, 0x9a), QColor(0x0a, 0x64, 0xd6)});
+    static const QPalette palette = make(ColorAppearance::light);
     return palette;
 }
 
 const QPalette& dark() {
-    static const QPalette palette =
-        make({QColor(0x2b, 0x2b, 0x2d), QColor(0xf2, 0xf2, 0xf2), QColor(0x1e, 0x1e, 0x20),
-              QColor(0x26, 0x26, 0x28), QColor(0x3a, 0x3a, 0x3c), QColor(0x2f, 0x7c, 0xf6),
-              QColor(0x7a, 0x7a, 0x7e), QColor(0x5a, 0x9c, 0xff)});
+    static const QPalette palette = make(ColorAppearance::dark);
     return palette;
 }
 

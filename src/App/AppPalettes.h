@@ -2,7 +2,7 @@
 
 #include <QPalette>
 
-// The light and dark palettes of the app's windows.
+// The light and dark palettes of the app's windows, every role taken from the theme's colours.
 namespace AppPalettes {
 const QPalette& light();
 const QPalette& dark();

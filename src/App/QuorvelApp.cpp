@@ -26,6 +26,7 @@
 #include "WindowAppearanceDriver.h"
 #include "XEmbedSystemTray.h"
 #include "support/theme/AccessibilitySettings.h"
+#include "support/theme/ThemeStyle.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -36,6 +37,7 @@ int QuorvelApp::run(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("dev.tessom.quorvel"));
+    QApplication::setStyle(new ThemeStyle);
 
     const QStringList arguments = QApplication::arguments().mid(1);
     SingleInstanceGuard guard;

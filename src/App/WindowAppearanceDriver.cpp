@@ -4,6 +4,7 @@
 #include "Model/ZoneStore.h"
 #include "Platform/DesktopSettings.h"
 
+#include <QApplication>
 #include <QWidget>
 
 WindowAppearanceDriver::WindowAppearanceDriver(QWidget& window, const ZoneStore& store,
@@ -20,17 +21,11 @@ void WindowAppearanceDriver::reapply() {
 
 void WindowAppearanceDriver::apply(AppAppearance mode, QWidget& window,
                                    const DesktopSettings& desktop) {
-    using Scheme = DesktopSettings::ColorScheme;
-    const bool dark = mode == AppAppearance::dark ||
-                      (mode == AppAppearance::system && desktop.colorScheme() == Scheme::dark);
-    const bool light = mode == AppAppearance::light ||
-                       (mode == AppAppearance::system && desktop.colorScheme() == Scheme::light);
-    if (dark) {
-        window.setPalette(AppPalettes::dark());
-    } else if (light) {
-        window.setPalette(AppPalettes::light());
-    } else {
-        // No palette of its own: the window takes the application's, as the desktop set it up.
-        window.setPalette(QPalette());
-    }
+    const bool dark =
+        mode == AppAppearance::dark || (mode == AppAppearance::system && desktop.isDark());
+    const QPalette& palette = dark ? AppPalettes::dark() : AppPalettes::light();
+    window.setPalette(palette);
+    // Pop-ups, menus, tooltips and sheets are windows of their own and do not inherit a
+    // window's palette; the appearance is the app's, so the application palette carries it too.
+    QApplication::setPalette(palette);
 }

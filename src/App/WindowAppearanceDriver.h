@@ -8,8 +8,9 @@ class DesktopSettings;
 class QWidget;
 class ZoneStore;
 
-// Keeps a window in the appearance the user chose: light or dark palettes of the app's own, or,
-// for `system`, whatever the desktop prefers. It lives as long as its window.
+// Keeps a window, and the application palette that its pop-ups and sheets use, in the
+// appearance the user chose: the app's own light or dark palette, for `system` the one the
+// desktop prefers. It lives as long as its window.
 class WindowAppearanceDriver : public QObject {
     Q_OBJECT
 public:

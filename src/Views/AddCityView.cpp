@@ -52,9 +52,18 @@ QScrollArea* makeTransparentScroll(QWidget* content, QWidget* parent) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from the location row straight to the rows; the frame itself shows no focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     return scroll;
+}
+
+// Return belongs to the search field, which keeps its text; in the settings sheet (a dialog) no
+// button may take it as the default button's key.
+void makeNotDefault(QPushButton* button) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
 }
 
 CurrentCityLocation* desktopLocation(QObject* parent) {
@@ -130,6 +139,7 @@ QWidget* AddCityView::makeHeader() {
     auto* close =
         new QPushButton(m_isEmbedded ? QStringLiteral("Back") : QStringLiteral("Done"), header);
     close->setObjectName(QStringLiteral("add-city-close"));
+    makeNotDefault(close);
     connect(close, &QPushButton::clicked, this, &AddCityView::closeView);
     row->addWidget(close);
     return header;
@@ -168,6 +178,7 @@ QWidget* AddCityView::makeLocationRow() {
     row->setSpacing(10);
     m_useLocation = new QPushButton(QStringLiteral("Use location"), holder);
     m_useLocation->setObjectName(QStringLiteral("use-location"));
+    makeNotDefault(m_useLocation);
     connect(m_useLocation, &QPushButton::clicked, m_location, &CurrentCityLocation::find);
     row->addWidget(m_useLocation);
     m_spinner = new BusyIndicator(holder);
@@ -175,6 +186,7 @@ QWidget* AddCityView::makeLocationRow() {
     row->addWidget(m_spinner);
     m_cancelLocation = new QPushButton(QStringLiteral("Cancel location lookup"), holder);
     m_cancelLocation->setObjectName(QStringLiteral("cancel-location"));
+    makeNotDefault(m_cancelLocation);
     m_cancelLocation->setFont(sizedFont(11));
     m_cancelLocation->setFlat(true);
     connect(m_cancelLocation, &QPushButton::clicked, m_location, &CurrentCityLocation::cancel);
@@ -196,19 +208,23 @@ QWidget* AddCityView::makeResultsArea() {
     auto* empty = new QWidget(m_resultStates);
     empty->setObjectName(QStringLiteral("city-search-empty"));
     auto* column = new QVBoxLayout(empty);
-    column->setAlignment(Qt::AlignCenter);
     column->setSpacing(6);
     auto* symbol = new QLabel(empty);
     symbol->setObjectName(QStringLiteral("city-search-empty-symbol"));
     m_noResults = makeLabel(QString(), sizedFont(15, QFont::DemiBold), empty);
-    m_noResults->setWordWrap(true);
-    m_noResults->setAlignment(Qt::AlignCenter);
+    m_noResults->setObjectName(QStringLiteral("city-search-empty-title"));
     auto* hint =
         makeLabel(QStringLiteral("Check the spelling or try a new search."), sizedFont(12), empty);
     m_mutedTexts.append(hint);
-    for (QWidget* widget : {static_cast<QWidget*>(symbol), static_cast<QWidget*>(m_noResults),
-                            static_cast<QWidget*>(hint)})
-        column->addWidget(widget, 0, Qt::AlignHCenter);
+    // The texts take the whole width and wrap there, centred, so a long search stays readable.
+    column->addStretch(1);
+    column->addWidget(symbol, 0, Qt::AlignHCenter);
+    for (QLabel* text : {m_noResults, hint}) {
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        column->addWidget(text);
+    }
+    column->addStretch(1);
     m_resultStates->addWidget(empty);
     return m_resultStates;
 }

@@ -13,13 +13,14 @@
 
 namespace {
 
-void recolorMuted(QLabel* label, const QColor& muted) {
+void recolorText(QLabel* label, const QColor& muted) {
     QPalette recoloured = label->palette();
     recoloured.setColor(QPalette::WindowText, muted);
     label->setPalette(recoloured);
 }
 
 const char* mutedProperty = "settingsMuted";
+const char* failureProperty = "settingsFailure";
 
 } // namespace
 
@@ -27,6 +28,8 @@ SettingsForm::SettingsForm(QWidget* parent) : QScrollArea(parent), m_page(new QW
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The form's own controls take the focus; the scrolling frame around them shows none.
+    setFocusPolicy(Qt::NoFocus);
     m_page->setAutoFillBackground(true);
     m_sections = new QVBoxLayout(m_page);
     m_sections->setContentsMargins(20, 16, 20, 16);
@@ -71,13 +74,19 @@ void SettingsForm::markMuted(QLabel* label) {
     styleAsNote(label, *this);
 }
 
+void SettingsForm::markFailure(QLabel* label) {
+    label->setProperty(failureProperty, true);
+    label->setWordWrap(true);
+    recolorText(label, AppStyle::destructive.resolved(*this));
+}
+
 void SettingsForm::styleAsNote(QLabel* label, const QWidget& reference) {
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPointSizeF(QApplication::font().pointSizeF() - 1);
     label->setFont(font);
-    recolorMuted(label, MakerPalette::muted.resolved(reference));
+    recolorText(label, MakerPalette::muted.resolved(reference));
 }
 
 void SettingsForm::applyColors() {
@@ -86,17 +95,14 @@ void SettingsForm::applyColors() {
     page.setColor(QPalette::WindowText, MakerPalette::ink.resolved(*this));
     page.setColor(QPalette::Highlight, AppStyle::accent.resolved(*this));
     m_page->setPalette(page);
-    const QColor rule = AppStyle::line.resolved(*this);
-    const QColor boxFill = MakerPalette::canvas.resolved(*this);
-    for (SettingsSection* section : m_page->findChildren<SettingsSection*>())
-        section->box()->setStyleSheet(
-            QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
-                .arg(section->box()->objectName(), boxFill.name(QColor::HexArgb),
-                     rule.name(QColor::HexArgb)));
     const QColor muted = MakerPalette::muted.resolved(*this);
-    for (QLabel* label : m_page->findChildren<QLabel*>())
+    const QColor failure = AppStyle::destructive.resolved(*this);
+    for (QLabel* label : m_page->findChildren<QLabel*>()) {
         if (label->property(mutedProperty).toBool())
-            recolorMuted(label, muted);
+            recolorText(label, muted);
+        else if (label->property(failureProperty).toBool())
+            recolorText(label, failure);
+    }
 }
 
 void SettingsForm::changeEvent(QEvent* event) {

@@ -27,6 +27,8 @@ public:
 
 protected:
     void markMuted(QLabel* label);
+    // Shows a failure message in the destructive colour.
+    void markFailure(QLabel* label);
     void changeEvent(QEvent* event) override;
 
 private:

@@ -87,11 +87,8 @@ void SettingsGeneralTab::buildStartupSection() {
             [this] { m_environment.loginItem.openFolder(m_environment.workspace); });
     section->addRow(openAutostart);
     m_launchError = new QLabel;
-    m_launchError->setWordWrap(true);
-    QPalette red = m_launchError->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    m_launchError->setPalette(red);
     section->addRow(m_launchError);
+    markFailure(m_launchError);
     connect(&m_login, &LoginItemState::statusChanged, this, &SettingsGeneralTab::showLoginState);
     connect(&m_login, &LoginItemState::launchErrorChanged, this,
             &SettingsGeneralTab::showLoginState);

@@ -99,8 +99,12 @@ void SettingsMenuBarTab::buildGlanceSection() {
     m_preview->setObjectName(QStringLiteral("menu-bar-preview"));
     m_preview->setTextFormat(Qt::RichText);
     m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_preview->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QFont body = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    body.setPixelSize(13);
+    m_preview->setFont(body);
     m_preview->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    // A long menu-bar text wraps inside the form's width instead of widening it.
+    m_preview->setWordWrap(true);
     m_preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     column->addWidget(m_preview);
     m_pinHint = new QLabel(tr("Pin a city in the Cities tab to show its time in the menu bar. "
@@ -152,7 +156,9 @@ void SettingsMenuBarTab::showIndicator() {
 void SettingsMenuBarTab::refreshPreview() {
     const StyledText text = MenuBarClockText::value(m_store, m_clock);
     if (MenuBarClockText::plainText(text).isEmpty()) {
-        m_preview->setText(emptyPreview());
+        // The bullseye stands for the globe the menu bar shows; at text size it is a dot.
+        m_preview->setText(
+            QStringLiteral("<span style=\"font-size:20px\">%1</span>").arg(emptyPreview()));
         return;
     }
     m_preview->setText(

@@ -52,6 +52,7 @@ SettingsView::SettingsView(ZoneStore& store, Clock& clock, AppUpdater& updates,
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
+    m_divider = divider;
     column->addWidget(divider);
     makeTabs(store, clock, updates, std::move(quit));
     auto* tabArea = new QVBoxLayout;
@@ -75,7 +76,7 @@ QWidget* SettingsView::makeHeader() {
     texts->setSpacing(4);
     auto* title = new QLabel(tr("Make yourself at home"));
     QFont titleFont = title->font();
-    titleFont.setPointSize(23);
+    titleFont.setPixelSize(23);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     texts->addWidget(title);
@@ -117,6 +118,9 @@ void SettingsView::applyColors() {
     own.setColor(QPalette::Highlight, AppStyle::accent.resolved(*this));
     if (own != palette())
         setPalette(own);
+    QPalette line = m_divider->palette();
+    line.setColor(QPalette::WindowText, AppStyle::line.resolved(*this));
+    m_divider->setPalette(line);
     QPalette header = m_header->palette();
     header.setColor(QPalette::Window, MakerPalette::sidebar.resolved(*this));
     m_header->setPalette(header);

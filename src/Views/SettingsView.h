@@ -50,6 +50,7 @@ private:
     LoginItemState* m_login;
     MakerBackground* m_background;
     QWidget* m_header = nullptr;
+    QWidget* m_divider = nullptr;
     QTabWidget* m_tabs = nullptr;
     SettingsCitiesTab* m_citiesTab = nullptr;
     QWidget* m_watchedWindow = nullptr;

@@ -2,10 +2,12 @@
 
 #include "ZoneCardAccessible.h"
 #include "support/theme/AppStyle.h"
+#include "support/theme/ElidedLabel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -34,14 +36,11 @@ ZoneCard::ZoneCard(const ZoneRow::Content& content, bool showsIdentifier, QWidge
     stack->setSpacing(0);
     stack->addWidget(m_row);
     if (showsIdentifier) {
-        m_identifier = new QLabel(content.zone.identifier, this);
+        m_identifier = new ElidedLabel(content.zone.identifier, this);
         QFont font(QStringLiteral("monospace"));
         font.setStyleHint(QFont::Monospace);
         font.setPixelSize(10);
         m_identifier->setFont(font);
-        QPalette muted = m_identifier->palette();
-        muted.setColor(QPalette::WindowText, MakerPalette::muted.resolved(*this));
-        m_identifier->setPalette(muted);
         m_identifier->setContentsMargins(14, 0, 14, 12);
         stack->addWidget(m_identifier);
     }
@@ -54,6 +53,28 @@ ZoneCard::ZoneCard(const ZoneRow::Content& content, bool showsIdentifier, QWidge
             });
     connect(m_row, &ZoneRow::beginRenameRequested, this, &ZoneCard::renameRequested);
     addNamedActions();
+    applyColors();
+}
+
+// The identifier's muted colour and the red of "Remove" follow the light or dark appearance.
+void ZoneCard::applyColors() {
+    const auto recolor = [](QWidget* widget, QPalette::ColorRole role, const QColor& color) {
+        if (!widget || widget->palette().color(role) == color)
+            return;
+        QPalette recoloured = widget->palette();
+        recoloured.setColor(role, color);
+        widget->setPalette(recoloured);
+    };
+    recolor(m_identifier, QPalette::WindowText, MakerPalette::muted.resolved(*this));
+    if (m_removal)
+        recolor(m_removal->findChild<QWidget*>(QStringLiteral("confirm-remove-city")),
+                QPalette::ButtonText, AppStyle::destructive.resolved(*this));
+}
+
+void ZoneCard::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColors();
 }
 
 void ZoneCard::addNamedActions() {
@@ -87,9 +108,7 @@ QWidget* ZoneCard::makeRemovalConfirmation() {
     line->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), confirmation);
     auto* remove = new QPushButton(QStringLiteral("Remove"), confirmation);
-    QPalette destructive = remove->palette();
-    destructive.setColor(QPalette::ButtonText, QColor(0xD7, 0x3A, 0x31));
-    remove->setPalette(destructive);
+    remove->setObjectName(QStringLiteral("confirm-remove-city"));
     connect(cancel, &QPushButton::clicked, this, &ZoneCard::removalCancelled);
     connect(remove, &QPushButton::clicked, this, &ZoneCard::removalConfirmed);
     line->addWidget(cancel);
@@ -103,6 +122,7 @@ void ZoneCard::setRemovalPending(bool pending) {
     if (pending) {
         m_removal = makeRemovalConfirmation();
         static_cast<QVBoxLayout*>(layout())->insertWidget(1, m_removal);
+        applyColors();
         m_removal->show();
     } else {
         // The confirmation's own button may have sent the signal that ends it.

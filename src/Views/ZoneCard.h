@@ -44,11 +44,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* makeRemovalConfirmation();
     void addNamedActions();
     QColor borderColor() const;
+    void applyColors();
 
     ZoneRow* m_row;
     QWidget* m_removal = nullptr;

@@ -11,6 +11,7 @@
 #include "support/theme/AccessibilitySettings.h"
 #include "support/theme/MakerPalette.h"
 #include "support/theme/SymbolIcon.h"
+#include "support/theme/ThemeStyle.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,12 +21,13 @@
 #include <QMimeData>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 ZoneCollectionView::ZoneCollectionView(ZoneStore& store, Clock& clock, bool showsIdentifiers,
                                        QWidget* parent, const AccessibilitySettings* accessibility)
     : QWidget(parent), m_store(store), m_clock(clock), m_showsIdentifiers(showsIdentifiers),
-      m_accessibility(accessibility ? *accessibility : AccessibilitySettings::allOff()),
+      m_accessibility(accessibility ? *accessibility : AccessibilitySettings::fallback()),
       m_model(new ZoneListModel(store, this)), m_states(new QStackedWidget(this)),
       m_banner(new RecoveryBanner(m_states)), m_emptyState(makeEmptyState()),
       m_scroll(new QScrollArea(m_states)), m_stack(new CardStack(store, *m_model, *this)) {
@@ -36,6 +38,8 @@ ZoneCollectionView::ZoneCollectionView(ZoneStore& store, Clock& clock, bool show
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the cards' own buttons; the scrolling frame would be a stop that shows nothing.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     // The window's background shows through the list.
     m_scroll->viewport()->setAutoFillBackground(false);
     m_stack->setAutoFillBackground(false);
@@ -78,7 +82,6 @@ QWidget* ZoneCollectionView::makeEmptyState() {
     auto* empty = new QWidget(m_states);
     empty->setObjectName(QStringLiteral("city-list-empty-state"));
     auto* stack = new QVBoxLayout(empty);
-    stack->setAlignment(Qt::AlignCenter);
     stack->setSpacing(8);
     m_emptySymbol = new QLabel(empty);
     auto* title = new QLabel(QStringLiteral("Your world starts here"), empty);
@@ -90,8 +93,14 @@ QWidget* ZoneCollectionView::makeEmptyState() {
         QStringLiteral("Add a city above. Pin it to keep its time in your menu bar."), empty);
     m_emptyDescription->setWordWrap(true);
     m_emptyDescription->setAlignment(Qt::AlignCenter);
-    for (QLabel* label : {m_emptySymbol, title, m_emptyDescription})
-        stack->addWidget(label, 0, Qt::AlignHCenter);
+    title->setAlignment(Qt::AlignCenter);
+    stack->addStretch(1);
+    stack->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
+    // The texts take the whole width and centre themselves there, so the description wraps
+    // only where the width ends.
+    stack->addWidget(title);
+    stack->addWidget(m_emptyDescription);
+    stack->addStretch(1);
     applyEmptyStateColors();
     return empty;
 }
@@ -260,7 +269,9 @@ std::unique_ptr<QMenu> ZoneCollectionView::contextMenu(const QSet<QUuid>& ids, Q
                     QStringLiteral("Move down"), this, [this, id] { move(id, +1); })
         ->setEnabled(zones.last().id != id);
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Remove city…"), this, [this, id] { requestRemoval(id); });
+    QAction* remove =
+        menu->addAction(QStringLiteral("Remove city…"), this, [this, id] { requestRemoval(id); });
+    ThemeStyle::markDestructive(*remove);
     return menu;
 }
 
@@ -317,6 +328,18 @@ void ZoneCollectionView::requestRemoval(const QUuid& id) {
     if (zoneWithID(id))
         m_removingID = id;
     refreshCards();
+    // The confirmation grows the card, which may now reach under the end of the list.
+    if (m_removingID)
+        revealSoon(id);
+}
+
+void ZoneCollectionView::revealSoon(const QUuid& id) {
+    // The card's new height reaches the list and the scroll range through posted layout
+    // requests; a zero timer runs after them.
+    QTimer::singleShot(0, this, [this, id] {
+        if (ZoneCard* card = cardFor(id))
+            m_scroll->ensureWidgetVisible(card, 0, 0);
+    });
 }
 
 void ZoneCollectionView::move(const QUuid& id, int offset) {
@@ -360,6 +383,14 @@ void ZoneCollectionView::select(const QUuid& id) {
 
 bool ZoneCollectionView::reduceMotion() const {
     return m_accessibility.reduceMotion();
+}
+
+void ZoneCollectionView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A list that changed while hidden did not tell the scroll area (hidden widgets post no
+    // layout requests), whose range would still fit the old list.
+    QEvent layoutRequest(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &layoutRequest);
 }
 
 void ZoneCollectionView::hideEvent(QHideEvent* event) {

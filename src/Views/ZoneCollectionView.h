@@ -61,11 +61,14 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     ZoneCard* makeCard(const SavedZone& zone, QWidget* parent) override;
     QList<QUuid> keptCards() const override;
+    // Scrolls the city's card fully into view once the list has laid it out anew.
+    void revealSoon(const QUuid& id);
     void showCurrentState();
     void syncCards();
     void refreshCards();

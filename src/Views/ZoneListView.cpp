@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolButton>
@@ -33,6 +34,19 @@ QToolButton* makeFooterButton(const QString& text, const QString& identifier, QW
     font.setPixelSize(12);
     button->setFont(font);
     return button;
+}
+
+// The symbol with room on its right: the tool button sets a title only a pixel or two beside it.
+QIcon iconBesideText(const QString& symbol, const QColor& tint, QToolButton& button) {
+    constexpr int size = 16;
+    constexpr int gap = 5;
+    const qreal ratio = button.devicePixelRatioF();
+    QPixmap padded(QSize(size + gap, size) * ratio);
+    padded.setDevicePixelRatio(ratio);
+    padded.fill(Qt::transparent);
+    QPainter(&padded).drawPixmap(0, 0, SymbolIcon::pixmap(symbol, size, tint, ratio));
+    button.setIconSize(QSize(size + gap, size));
+    return QIcon(padded);
 }
 
 } // namespace
@@ -187,7 +201,7 @@ void ZoneListView::refreshSectionBar() {
 
 void ZoneListView::refreshUpdateCheck() {
     if (m_updateCheck)
-        m_updateCheck->setEnabled(m_updates && m_updates->canCheckForUpdates());
+        m_updateCheck->setVisible(m_updates && m_updates->canCheckForUpdates());
 }
 
 void ZoneListView::openSettings() {
@@ -210,7 +224,7 @@ void ZoneListView::applyColors() {
     if (!m_settings)
         return;
     const QColor ink = MakerPalette::ink.resolved(*this);
-    m_settings->setIcon(SymbolIcon::icon(QStringLiteral("slider.horizontal.3"), ink));
+    m_settings->setIcon(iconBesideText(QStringLiteral("slider.horizontal.3"), ink, *m_settings));
     m_updateCheck->setIcon(SymbolIcon::icon(QStringLiteral("arrow.triangle.2.circlepath"), ink));
     QPalette line = m_divider->palette();
     line.setColor(QPalette::Window, AppStyle::line.resolved(*this));

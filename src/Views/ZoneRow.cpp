@@ -7,6 +7,7 @@
 #include "Model/ZoneOffset.h"
 #include "support/theme/AccessibilityHidden.h"
 #include "support/theme/AppStyle.h"
+#include "support/theme/ElidedLabel.h"
 #include "support/theme/SymbolIcon.h"
 
 #include <QEvent>
@@ -52,7 +53,7 @@ ZoneRow::ZoneRow(const Content& content, QWidget* parent) : QWidget(parent), m_c
     m_nameBlock->setContentsMargins(0, 0, 0, 0);
     m_nameBlock->setSpacing(5);
     m_nameBlock->addWidget(makeNameLine());
-    m_subtitle = new QLabel(nameBlock);
+    m_subtitle = new ElidedLabel(QString(), nameBlock);
     m_subtitle->setFont(systemFont(11, QFont::Normal));
     m_nameBlock->addWidget(m_subtitle);
     layout->addWidget(nameBlock, 1);
@@ -97,7 +98,7 @@ QWidget* ZoneRow::makeNameLine() {
     auto* line = new QHBoxLayout(m_nameLine);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
-    m_name = new QLabel(m_nameLine);
+    m_name = new ElidedLabel(QString(), m_nameLine);
     m_name->setFont(systemFont(14, QFont::DemiBold));
     line->addWidget(m_name);
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ElidedLabel;
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
@@ -68,12 +69,12 @@ private:
     QLabel* m_handle;
     QVBoxLayout* m_nameBlock;
     QWidget* m_nameLine;
-    QLabel* m_name;
+    ElidedLabel* m_name;
     QWidget* m_localBadge;
     QLabel* m_localDot;
     QLabel* m_localText;
     QPointer<FocusedTextInput> m_renameField;
-    QLabel* m_subtitle;
+    ElidedLabel* m_subtitle;
     QLabel* m_time;
     QToolButton* m_pin;
     QToolButton* m_edit;

@@ -24,8 +24,10 @@ TEST(WindowAppearanceDriverTest, AppliesTheChosenAppearanceAtOnceAndOnEveryChang
     PortalDesktopSettings desktop{std::nullopt};
     QWidget window;
     new WindowAppearanceDriver(window, model.store, desktop);
-    const QColor application = QApplication::palette().color(QPalette::Window);
-    EXPECT_EQ(windowColor(window), application);
+    // Without a portal, `system` takes the app's palette of the desktop palette's lightness.
+    const QColor system =
+        (desktop.isDark() ? AppPalettes::dark() : AppPalettes::light()).color(QPalette::Window);
+    EXPECT_EQ(windowColor(window), system);
 
     const struct {
         AppAppearance appearance;
@@ -33,13 +35,16 @@ TEST(WindowAppearanceDriverTest, AppliesTheChosenAppearanceAtOnceAndOnEveryChang
     } steps[] = {
         {AppAppearance::dark, AppPalettes::dark().color(QPalette::Window)},
         {AppAppearance::light, AppPalettes::light().color(QPalette::Window)},
-        {AppAppearance::system, application},
+        {AppAppearance::system, system},
         {AppAppearance::dark, AppPalettes::dark().color(QPalette::Window)},
-        {AppAppearance::system, application},
+        {AppAppearance::system, system},
     };
     for (const auto& step : steps) {
         model.store.setAppearance(step.appearance);
         EXPECT_EQ(windowColor(window), step.expected) << step.appearance.rawValue().toStdString();
+        // Menus, pickers' pop-ups and sheets are windows of their own and use the app's palette.
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window), step.expected)
+            << step.appearance.rawValue().toStdString();
     }
 }
 

@@ -39,6 +39,10 @@ protected:
 TEST_F(SettingsViewTest, WindowHasItsFixedSizeAndReopensOnTheControllersTab) {
     makeView();
     EXPECT_EQ(view->size(), QSize(660, 580));
+    // The greeting's 23 points are the window's logical pixels, like every other size.
+    QLabel* title = findByText<QLabel>(QStringLiteral("Make yourself at home"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(QFontInfo(title->font()).pixelSize(), 23);
     EXPECT_EQ(view->tabs().tabText(view->tabs().currentIndex()), QStringLiteral("Cities"));
     view->tabs().setCurrentIndex(2);
     openView();
@@ -188,6 +192,14 @@ TEST_F(SettingsViewTest, AddButtonOpensTheSheetAndDoneClosesIt) {
     auto* done = sheet->findChild<QPushButton*>(QStringLiteral("add-city-close"));
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(done->text(), QStringLiteral("Done"));
+    // Return in the search field keeps the text and the sheet: no button is the default.
+    QWidget* search = sheet->findChild<QWidget*>(QStringLiteral("city-search"));
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(search, QStringLiteral("tok"));
+    QTest::keyClick(search, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(view->citiesTab().showingAdd() && sheet->isVisible());
+    EXPECT_TRUE(view->citiesTab().addSheet()->findChild<QLineEdit*>()->text().endsWith("tok"));
     QTest::mouseClick(done, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_TRUE(QTest::qWaitFor([this] { return !view->citiesTab().showingAdd(); }, 2000));

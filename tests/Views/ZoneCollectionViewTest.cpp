@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 
@@ -378,4 +380,55 @@ TEST_F(ZoneCollectionViewTest, HidingTheViewSavesTheRenameAndClosesConfirmations
     view->hide();
     EXPECT_EQ(nickname(*store, 2), QStringLiteral("Base"));
     EXPECT_FALSE(view->editingID());
+}
+
+namespace {
+// The visible part of the list: the scroll area's viewport, in the view's coordinates.
+QRect shownPartOf(const ZoneCollectionView& view) {
+    const auto* scroll = view.findChild<QScrollArea*>();
+    const QWidget* viewport = scroll->viewport();
+    return QRect(viewport->mapTo(&view, QPoint()), viewport->size());
+}
+
+class ZoneCollectionScrollTest : public CollectionFixture {
+protected:
+    // More cards than the window shows at once.
+    void showSixCitiesInAShortWindow() {
+        makeView();
+        window->resize(420, 300);
+        view->resize(420, 300);
+        for (const char* zone : {"Asia/Tokyo", "Europe/Paris", "Europe/London", "America/Chicago",
+                                 "Australia/Sydney", "Africa/Cairo"})
+            store->addZone(QString::fromLatin1(zone), std::nullopt, false);
+    }
+};
+} // namespace
+
+TEST_F(ZoneCollectionScrollTest, TheListScrollsToARemovalConfirmationBelowItsEnd) {
+    showSixCitiesInAShortWindow();
+    const QUuid last = idAt(5);
+    view->requestRemoval(last);
+    const ZoneCard* card = view->cardFor(last);
+    const auto cardArea = [&] { return QRect(card->mapTo(view, QPoint()), card->size()); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownPartOf(*view).contains(cardArea()); }, 2000))
+        << "the confirmed card stays out of sight";
+    const auto* confirm = card->findChild<QPushButton*>(QStringLiteral("confirm-remove-city"));
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_FALSE(confirm->visibleRegion().isEmpty());
+}
+
+TEST_F(ZoneCollectionScrollTest, AListThatShrankWhileHiddenScrollsOnlyOverWhatIsLeft) {
+    showSixCitiesInAShortWindow();
+    QApplication::processEvents();
+    const QScrollBar* bar = view->findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "six cards fill more than the window";
+
+    view->hide(); // as when another settings tab is shown
+    while (store->storedZones().size() > 1)
+        store->removeZone(idAt(0));
+    view->show();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->maximum(), 0) << "the one card left cannot be scrolled out of view";
+    EXPECT_TRUE(shownPartOf(*view).contains(
+        QRect(view->cardFor(idAt(0))->mapTo(view, QPoint()), view->cardFor(idAt(0))->size())));
 }

@@ -89,7 +89,7 @@ TEST_F(ZoneListViewTest, DuringRecoveryOnlyAddingIsOff) {
     EXPECT_TRUE(child(*list, "open-settings")->isEnabled());
     EXPECT_TRUE(child(*list, "quit-app")->isEnabled());
     auto* check = child<QAbstractButton>(*list, "tray-check-updates");
-    EXPECT_FALSE(check->isEnabled()) << "the updater cannot check";
+    EXPECT_FALSE(check->isVisible()) << "shown only while the updater can check";
     EXPECT_EQ(check->toolTip(), QString::fromUtf8("Check for Updates…"));
     EXPECT_EQ(check->accessibleName(), QString::fromUtf8("Check for Updates…"));
 

@@ -113,6 +113,11 @@ const bool registered =
                          QTest::keyClicks(view.findChild<QWidget*>(QStringLiteral("city-search")),
                                           QStringLiteral("to"));
                      })) &&
+    registerSnapshot(QStringLiteral("add-city-no-results"),
+                     addCity([](AddCityView& view, ScriptedLocationSource*&) {
+                         QTest::keyClicks(view.findChild<QWidget*>(QStringLiteral("city-search")),
+                                          QStringLiteral("zzqx"));
+                     })) &&
     registerSnapshot(QStringLiteral("add-city-located"),
                      addCity([](AddCityView& view, ScriptedLocationSource*& source) {
                          useLocation(view);

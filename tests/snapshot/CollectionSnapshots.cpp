@@ -19,11 +19,12 @@ class CollectionSnapshot : public QWidget {
 public:
     using Prepare = std::function<void(ZoneCollectionView&, const SavedZoneList&)>;
 
-    CollectionSnapshot(const PlistValue& savedList, const Prepare& prepare) {
+    CollectionSnapshot(const PlistValue& savedList, const Prepare& prepare, bool showsIdentifiers) {
         m_defaults.set(QStringLiteral("quorvel.seeded"), PlistValue::boolean(true));
         m_defaults.set(QStringLiteral("quorvel.zones"), savedList);
         m_store = std::make_unique<ZoneStore>(m_defaults);
-        m_view = new ZoneCollectionView(*m_store, m_clock, false, this, &m_accessibility);
+        m_view =
+            new ZoneCollectionView(*m_store, m_clock, showsIdentifiers, this, &m_accessibility);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_view);
@@ -59,6 +60,22 @@ PlistValue threeCities() {
     return PlistValue::data(SavedZoneCoding::encode(zones));
 }
 
+// Names, subtitles and identifiers longer than a card: a long nickname, a city a day ahead and a
+// long zone identifier.
+PlistValue longTexts() {
+    const auto city = [](const char* identifier, std::optional<QString> nickname) {
+        return SavedZone{.id = QUuid::createUuid(),
+                         .identifier = QString::fromLatin1(identifier),
+                         .customLabel = std::move(nickname),
+                         .isPinned = true};
+    };
+    const SavedZoneList zones{
+        city("America/New_York", QStringLiteral("The Big Apple office of my colleagues")),
+        city("Pacific/Auckland", QStringLiteral("Grandparents at the bottom of the world")),
+        city("America/Argentina/ComodRivadavia", std::nullopt)};
+    return PlistValue::data(SavedZoneCoding::encode(zones));
+}
+
 PlistValue noCities() {
     return PlistValue::data(SavedZoneCoding::encode({}));
 }
@@ -69,8 +86,9 @@ PlistValue unreadableList() {
 
 // The saved list is made when the snapshot is, not while statics are still being initialised.
 std::function<QWidget*()> collection(PlistValue (*savedList)(),
-                                     CollectionSnapshot::Prepare prepare = {}) {
-    return [=] { return new CollectionSnapshot(savedList(), prepare); };
+                                     CollectionSnapshot::Prepare prepare = {},
+                                     bool showsIdentifiers = false) {
+    return [=] { return new CollectionSnapshot(savedList(), prepare, showsIdentifiers); };
 }
 
 const bool registered =
@@ -85,6 +103,7 @@ const bool registered =
                                 [](ZoneCollectionView& view, const SavedZoneList& zones) {
                                     view.requestRemoval(zones.at(2).id);
                                 })) &&
+    registerSnapshot(QStringLiteral("collection-long-texts"), collection(longTexts, {}, true)) &&
     registerSnapshot(QStringLiteral("collection-empty"), collection(noCities)) &&
     registerSnapshot(QStringLiteral("collection-recovery"), collection(unreadableList));
 

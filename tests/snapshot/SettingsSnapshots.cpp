@@ -8,11 +8,12 @@
 #include "SnapshotRegistry.h"
 #include "TestDesktopSettings.h"
 #include "Updates/AppUpdater.h"
+#include "Views/SettingsCitiesTab.h"
 #include "Views/SettingsView.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
-#include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -24,14 +25,33 @@ public:
     void openFolder(Workspace&) const override {}
 };
 
-// What every settings snapshot shows: two pinned cities and one more, at a fixed time, in a
-// defaults domain of its own; no update feed, so the updater's start-up message shows.
-struct SettingsScene {
-    SettingsScene() {
+struct City {
+    const char* identifier;
+    std::optional<QString> nickname;
+    bool pinned;
+};
+
+// Two pinned cities and one more.
+const std::vector<City> usualCities{{"Europe/Lisbon", QStringLiteral("Home"), true},
+                                    {"Asia/Tokyo", std::nullopt, true},
+                                    {"America/New_York", QStringLiteral("Studio"), false}};
+// Four pinned cities, one with a long nickname: a menu-bar text wider than the window.
+const std::vector<City> longMenuBar{
+    {"Europe/Lisbon", QStringLiteral("Home"), true},
+    {"Asia/Tokyo", std::nullopt, true},
+    {"America/New_York", QStringLiteral("The Big Apple office of my colleagues"), true},
+    {"Europe/Stockholm", std::nullopt, true}};
+// Nothing pinned: the preview shows its placeholder.
+const std::vector<City> nothingPinned{{"Asia/Tokyo", std::nullopt, false}};
+
+// The cities at a fixed time, in a defaults domain of its own; no update feed, so the
+// updater's start-up message shows. It lives as long as the settings view made over it.
+class SettingsScene : public QObject {
+public:
+    explicit SettingsScene(const std::vector<City>& cities) {
         defaults.set(QStringLiteral("quorvel.seeded"), PlistValue::boolean(true));
-        store.addZone(QStringLiteral("Europe/Lisbon"), QStringLiteral("Home"), true);
-        store.addZone(QStringLiteral("Asia/Tokyo"), std::nullopt, true);
-        store.addZone(QStringLiteral("America/New_York"), QStringLiteral("Studio"), false);
+        for (const City& city : cities)
+            store.addZone(QString::fromLatin1(city.identifier), city.nickname, city.pinned);
     }
 
     QTemporaryDir folder;
@@ -49,32 +69,37 @@ struct SettingsScene {
                             workspace};
 };
 
-SettingsScene* sharedScene = nullptr;
-
-// Made with the first snapshot and removed (with its folder) while the application still exists.
-SettingsScene& scene() {
-    if (!sharedScene) {
-        sharedScene = new SettingsScene;
-        qAddPostRoutine([] {
-            delete sharedScene;
-            sharedScene = nullptr;
-        });
-    }
-    return *sharedScene;
+SettingsView* settingsView(const char* tab, const std::vector<City>& cities) {
+    auto* scene = new SettingsScene(cities);
+    scene->agents.setSettingsTab(QString::fromLatin1(tab));
+    auto* view = new SettingsView(scene->store, scene->clock, scene->updates, scene->agents,
+                                  scene->environment);
+    // The view goes first: it saves what it edits into the scene's store as it closes.
+    QObject::connect(view, &QObject::destroyed, scene, &QObject::deleteLater);
+    return view;
 }
 
-std::function<QWidget*()> settingsOn(const char* tab) {
-    return [tab] {
-        SettingsScene& shared = scene();
-        shared.agents.setSettingsTab(QString::fromLatin1(tab));
-        return new SettingsView(shared.store, shared.clock, shared.updates, shared.agents,
-                                shared.environment);
-    };
+std::function<QWidget*()> settingsOn(const char* tab,
+                                     const std::vector<City>& cities = usualCities) {
+    return [tab, &cities] { return settingsView(tab, cities); };
+}
+
+// The add-city sheet over the settings window; the sheet belongs to the window.
+QWidget* addCitySheet() {
+    SettingsView* view = settingsView("Cities", usualCities);
+    view->show();
+    view->citiesTab().showAdd();
+    return view->citiesTab().addSheet();
 }
 
 const bool registered =
     registerSnapshot(QStringLiteral("settings-cities"), settingsOn("Cities")) &&
+    registerSnapshot(QStringLiteral("settings-add-city-sheet"), addCitySheet) &&
     registerSnapshot(QStringLiteral("settings-menu-bar"), settingsOn("Menu bar")) &&
+    registerSnapshot(QStringLiteral("settings-menu-bar-long-preview"),
+                     settingsOn("Menu bar", longMenuBar)) &&
+    registerSnapshot(QStringLiteral("settings-menu-bar-empty-preview"),
+                     settingsOn("Menu bar", nothingPinned)) &&
     registerSnapshot(QStringLiteral("settings-general"), settingsOn("General"));
 
 } // namespace

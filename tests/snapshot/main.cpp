@@ -1,31 +1,17 @@
-#include "App/AppPalettes.h"
 #include "SnapshotRegistry.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QTest>
 #include <cstdio>
-#include <memory>
 
-// quorvel-snapshot <out dir> [name filter]: renders every registered widget in light and in
-// dark to <out dir>/<name>-light.png and <name>-dark.png.
+// quorvel-snapshot <out dir> [name filter]: renders every registered state in every appearance
+// to <out dir>/<name>-<appearance>.png.
 namespace {
 
-bool render(const Snapshot& snapshot, const char* appearance, const QPalette& palette,
-            const QDir& out) {
-    std::unique_ptr<QWidget> widget(snapshot.make());
-    widget->setPalette(palette);
-    if (!widget->testAttribute(Qt::WA_Resized)) {
-        widget->resize(widget->sizeHint());
-    }
-    widget->show();
-    widget->activateWindow();
-    if (!QTest::qWaitForWindowActive(widget.get())) {
-        std::fprintf(stderr, "%s never became active\n", qPrintable(snapshot.name));
-    }
-    QTest::qWait(100); // let animations draw a frame
-    const QString file = out.filePath(snapshot.name + '-' + appearance + ".png");
-    if (!widget->grab().save(file)) {
+bool render(const Snapshot& snapshot, const SnapshotAppearance& appearance, const QDir& out) {
+    const ShownSnapshot shown = showSnapshot(snapshot, appearance);
+    const QString file = out.filePath(snapshot.name + '-' + appearance.name + ".png");
+    if (!shown.window->grab().save(file)) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(file));
         return false;
     }
@@ -40,6 +26,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
+    useAppStyle();
     const QStringList arguments = application.arguments();
     if (arguments.size() < 2) {
         std::fprintf(stderr, "usage: quorvel-snapshot <out dir> [name filter]\n");
@@ -53,11 +40,10 @@ int main(int argc, char** argv) {
     const QString filter = arguments.value(2);
     bool ok = true;
     for (const Snapshot& snapshot : registeredSnapshots()) {
-        if (!snapshot.name.contains(filter)) {
+        if (!snapshot.name.contains(filter))
             continue;
-        }
-        ok = render(snapshot, "light", AppPalettes::light(), out) && ok;
-        ok = render(snapshot, "dark", AppPalettes::dark(), out) && ok;
+        for (const SnapshotAppearance& appearance : snapshotAppearances())
+            ok = render(snapshot, appearance, out) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -37,7 +37,8 @@ DesktopSettings::ColorScheme schemeOf(uint portalValue) {
 
 PortalDesktopSettings::PortalDesktopSettings(const std::optional<QDBusConnection>& sessionBus,
                                              QObject* parent)
-    : DesktopSettings(parent) {
+    : DesktopSettings(parent),
+      m_paletteIsDark(QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5) {
     if (sessionBus && sessionBus->isConnected())
         readFromPortal(*sessionBus);
 }
@@ -45,7 +46,7 @@ PortalDesktopSettings::PortalDesktopSettings(const std::optional<QDBusConnection
 bool PortalDesktopSettings::isDark() const {
     if (colorScheme() != ColorScheme::none)
         return DesktopSettings::isDark();
-    return QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
+    return m_paletteIsDark;
 }
 
 void PortalDesktopSettings::readFromPortal(QDBusConnection bus) {

@@ -8,9 +8,9 @@ AccessibilitySettings::AccessibilitySettings(const DesktopSettings& desktop, QOb
             [this, &desktop] { setValues(desktop.accessibility()); });
 }
 
-const AccessibilitySettings& AccessibilitySettings::allOff() {
-    static const AccessibilitySettings off;
-    return off;
+AccessibilitySettings& AccessibilitySettings::fallback() {
+    static AccessibilitySettings settings;
+    return settings;
 }
 
 void AccessibilitySettings::setValues(const Values& values) {

@@ -16,8 +16,9 @@ public:
     // Follows the desktop's settings.
     explicit AccessibilitySettings(const DesktopSettings& desktop, QObject* parent = nullptr);
 
-    // Everything off, for views that are given no settings of their own.
-    static const AccessibilitySettings& allOff();
+    // What views that are given no settings of their own follow: everything off, unless a tool
+    // that renders views outside the app sets it (the snapshot renderer's contrast renders).
+    static AccessibilitySettings& fallback();
 
     Values values() const { return m_values; }
     bool reduceMotion() const { return m_values.reduceMotion; }

@@ -11,7 +11,7 @@
 MakerBackground::MakerBackground(Motif motif, QWidget* parent,
                                  const AccessibilitySettings* accessibility)
     : QWidget(parent),
-      m_accessibility(accessibility ? *accessibility : AccessibilitySettings::allOff()),
+      m_accessibility(accessibility ? *accessibility : AccessibilitySettings::fallback()),
       m_motif(motif) {
     AccessibilityHidden::hide(*this);
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -1,14 +1,12 @@
 #include "SettingsSection.h"
 
-#include <QFrame>
+#include "support/theme/SectionBox.h"
+
 #include <QLabel>
 #include <QLayout>
 #include <QVBoxLayout>
 
 namespace {
-
-// The object name the settings forms' style sheet draws as a section box.
-const char* const boxName = "settings-section";
 
 QLabel* makeHeader(const QString& text) {
     auto* header = new QLabel(text);
@@ -21,12 +19,11 @@ QLabel* makeHeader(const QString& text) {
 } // namespace
 
 SettingsSection::SettingsSection(const QString& header, QWidget* parent)
-    : QWidget(parent), m_layout(new QVBoxLayout(this)), m_box(new QFrame) {
+    : QWidget(parent), m_layout(new QVBoxLayout(this)), m_box(new SectionBox) {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(6);
     if (!header.isEmpty())
         m_layout->addWidget(makeHeader(header));
-    m_box->setObjectName(QString::fromLatin1(boxName));
     m_layout->addWidget(m_box);
 }
 

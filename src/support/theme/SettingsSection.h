@@ -8,8 +8,8 @@ class QLayout;
 class QVBoxLayout;
 
 // One group of a settings form: an optional header over the rounded box that holds the group's
-// rows, and whatever notes follow below the box. The form the section sits in draws the box in
-// the window's colours.
+// rows, and whatever notes follow below the box. The box paints itself in the window's colours,
+// so its rows keep the window's palette.
 class SettingsSection : public QWidget {
     Q_OBJECT
 public:

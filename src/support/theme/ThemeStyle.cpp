@@ -1,0 +1,185 @@
+#include "support/theme/ThemeStyle.h"
+
+#include "support/theme/AppStyle.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+namespace {
+constexpr int scrollBarExtent = 10;
+constexpr int thumbInset = 2;
+constexpr int minimumThumb = 24;
+constexpr int buttonTitlePadding = 10;
+const char* const destructiveProperty = "themeDestructive";
+
+bool isChecked(const QStyleOption* option) {
+    return option->state.testFlag(QStyle::State_On);
+}
+
+QRect thumbRect(const QStyleOptionSlider& bar) {
+    const bool horizontal = bar.orientation == Qt::Horizontal;
+    const int length = horizontal ? bar.rect.width() : bar.rect.height();
+    const int range = bar.maximum - bar.minimum;
+    const int thumb = range <= 0
+                          ? length
+                          : std::clamp(int(qint64(length) * bar.pageStep / (range + bar.pageStep)),
+                                       std::min(minimumThumb, length), length);
+    const int start = QStyle::sliderPositionFromValue(bar.minimum, bar.maximum, bar.sliderPosition,
+                                                      length - thumb, bar.upsideDown);
+    return horizontal ? QRect(bar.rect.left() + start, bar.rect.top(), thumb, bar.rect.height())
+                      : QRect(bar.rect.left(), bar.rect.top() + start, bar.rect.width(), thumb);
+}
+
+bool hasFocus(const QStyleOption* option) {
+    return option->state.testFlag(QStyle::State_HasFocus);
+}
+
+// The theme's focus ring: a rounded outline in the highlight colour.
+void paintFocusRing(QPainter& painter, const QRect& rect, const QPalette& palette) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette.color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), 4, 4);
+    painter.restore();
+}
+
+const QAction* menuActionAt(const QStyleOption* option, const QWidget* widget) {
+    const auto* menu = qobject_cast<const QMenu*>(widget);
+    return menu ? menu->actionAt(option->rect.center()) : nullptr;
+}
+} // namespace
+
+ThemeStyle::ThemeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+void ThemeStyle::markDestructive(QAction& action) {
+    action.setProperty(destructiveProperty, true);
+}
+
+int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
+                            const QWidget* widget) const {
+    if (metric == PM_ScrollBarExtent)
+        return scrollBarExtent;
+    if (metric == PM_ScrollBarSliderMin)
+        return minimumThumb;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+QRect ThemeStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                                 SubControl subControl, const QWidget* widget) const {
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control != CC_ScrollBar || !bar)
+        return QProxyStyle::subControlRect(control, option, subControl, widget);
+    const QRect thumb = thumbRect(*bar);
+    const bool horizontal = bar->orientation == Qt::Horizontal;
+    switch (subControl) {
+    case SC_ScrollBarSlider:
+        return thumb;
+    case SC_ScrollBarGroove:
+        return bar->rect;
+    case SC_ScrollBarSubPage:
+        return horizontal ? QRect(bar->rect.topLeft(), QPoint(thumb.left() - 1, bar->rect.bottom()))
+                          : QRect(bar->rect.topLeft(), QPoint(bar->rect.right(), thumb.top() - 1));
+    case SC_ScrollBarAddPage:
+        return horizontal
+                   ? QRect(QPoint(thumb.right() + 1, bar->rect.top()), bar->rect.bottomRight())
+                   : QRect(QPoint(bar->rect.left(), thumb.bottom() + 1), bar->rect.bottomRight());
+    default:
+        // No arrow buttons and no first or last buttons.
+        return {};
+    }
+}
+
+void ThemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                    QPainter* painter, const QWidget* widget) const {
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control != CC_ScrollBar || !bar) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    if (bar->maximum <= bar->minimum)
+        return;
+    QColor thumb = bar->palette.color(QPalette::WindowText);
+    const bool active = bar->activeSubControls.testFlag(SC_ScrollBarSlider) &&
+                        bar->state.testAnyFlags(State_Sunken | State_MouseOver);
+    thumb.setAlphaF(active ? 0.55f : 0.35f);
+    const QRectF shape =
+        QRectF(thumbRect(*bar)).adjusted(thumbInset, thumbInset, -thumbInset, -thumbInset);
+    const qreal radius = std::min(shape.width(), shape.height()) / 2;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(thumb);
+    painter->drawRoundedRect(shape, radius, radius);
+    painter->restore();
+}
+
+void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                               QPainter* painter, const QWidget* widget) const {
+    if (element == PE_PanelButtonCommand && isChecked(option)) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(option->palette.color(QPalette::Highlight));
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(1, 1, -1, -1), 4, 4);
+        painter->restore();
+        if (hasFocus(option)) {
+            // The ring in the text colour, so that it shows on the highlight it surrounds.
+            QPalette ring = option->palette;
+            ring.setColor(QPalette::Highlight, option->palette.color(QPalette::WindowText));
+            paintFocusRing(*painter, option->rect, ring);
+        }
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void ThemeStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                             const QWidget* widget) const {
+    if (element == CE_PushButtonLabel && isChecked(option)) {
+        QStyleOptionButton label = *qstyleoption_cast<const QStyleOptionButton*>(option);
+        label.palette.setColor(QPalette::ButtonText,
+                               option->palette.color(QPalette::HighlightedText));
+        QProxyStyle::drawControl(element, &label, painter, widget);
+        return;
+    }
+    if (element == CE_TabBarTabLabel && hasFocus(option)) {
+        // Fusion marks a focused tab only after keyboard navigation, and faintly.
+        QProxyStyle::drawControl(element, option, painter, widget);
+        paintFocusRing(*painter, option->rect.adjusted(2, 2, -2, -2), option->palette);
+        return;
+    }
+    if (element == CE_MenuItem) {
+        const QAction* action = menuActionAt(option, widget);
+        if (action && action->property(destructiveProperty).toBool()) {
+            QStyleOptionMenuItem item = *qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+            const QColor red = AppStyle::destructive.resolved(option->palette);
+            item.palette.setColor(QPalette::Text, red);
+            item.palette.setColor(QPalette::WindowText, red);
+            item.palette.setColor(QPalette::ButtonText, red);
+            QProxyStyle::drawControl(element, &item, painter, widget);
+            return;
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+QSize ThemeStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                   const QWidget* widget) const {
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    // Fusion leaves a title a few pixels from the bevel; a button sized to its title looks cut.
+    if (type == CT_PushButton)
+        result.rwidth() += 2 * buttonTitlePadding;
+    return result;
+}
+
+int ThemeStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                          QStyleHintReturn* returnData) const {
+    // A picker's pop-up takes the picker's palette rather than a bare menu's.
+    if (hint == SH_ComboBox_Popup)
+        return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
