@@ -103,9 +103,8 @@ void QuorvelApp::buildScenes() {
 
     m_label = std::make_unique<MenuBarLabel>(*m_store, clock(), *m_desktop);
     m_tray = std::make_unique<XEmbedSystemTray>();
-    m_statusItem = std::make_unique<StatusItemHost>(SessionBus::connection(), *m_tray,
-                                                    iconThemePath(),
-                                                    [this] { return m_label->content(); });
+    m_statusItem = std::make_unique<StatusItemHost>(
+        SessionBus::connection(), *m_tray, iconThemePath(), [this] { return m_label->content(); });
     connect(m_label.get(), &MenuBarLabel::contentChanged, m_statusItem.get(),
             &StatusItemHost::scheduleRefresh);
     connect(m_label.get(), &MenuBarLabel::settingsRequested, this, &QuorvelApp::openSettings);
@@ -162,9 +161,8 @@ void QuorvelApp::runCommand(StatusMenuCommand command) {
 void QuorvelApp::openSettings() {
     if (!m_settingsWindow) {
         m_settingsWindow = std::make_unique<SettingsWindow>();
-        m_settingsWindow->setContent(
-            withSettingsFileBanner(
-                new SettingsView(*m_store, clock(), *m_updates, *m_agents, m_environment)));
+        m_settingsWindow->setContent(withSettingsFileBanner(
+            new SettingsView(*m_store, clock(), *m_updates, *m_agents, m_environment)));
         new WindowAppearanceDriver(*m_settingsWindow, *m_store, *m_desktop);
     }
     m_settingsWindow->present();

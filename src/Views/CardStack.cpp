@@ -4,6 +4,7 @@
 #include "ZoneCard.h"
 #include "ZoneListModel.h"
 
+#include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPropertyAnimation>
@@ -43,6 +44,10 @@ template <typename Predicate> void CardStack::dropCardsWhere(Predicate&& drops) 
         }
     }
     for (ZoneCard* card : dropped) {
+        // Hiding a card that holds the focus would hand it to the next card in the chain,
+        // which the scroll area then scrolls back into view; the focus just leaves instead.
+        if (QWidget* focused = QApplication::focusWidget(); focused && card->isAncestorOf(focused))
+            focused->clearFocus();
         // The card's own button may have sent the signal that led here.
         card->hide();
         card->deleteLater();

@@ -105,7 +105,9 @@ TEST_F(PortalDesktopSettingsTest, FollowsTheDesktopsChanges) {
     }
 }
 
-TEST_F(PortalDesktopSettingsTest, WithoutAPortalTheApplicationPaletteDecides) {
+// Without a portal, the palette the application had when the settings were made decides: the
+// app later sets its own appearance's palette, which must not be read back as the desktop's.
+TEST_F(PortalDesktopSettingsTest, WithoutAPortalTheStartingPaletteDecides) {
     startReader();
     QTest::qWait(200); // the portal's errors have arrived
     EXPECT_EQ(settings->colorScheme(), Scheme::none);
@@ -116,7 +118,10 @@ TEST_F(PortalDesktopSettingsTest, WithoutAPortalTheApplicationPaletteDecides) {
         QPalette palette = original;
         palette.setColor(QPalette::Window, dark ? QColor(0x20, 0x20, 0x20) : QColor(Qt::white));
         QGuiApplication::setPalette(palette);
-        EXPECT_EQ(settings->isDark(), dark);
+        const PortalDesktopSettings made(std::nullopt);
+        palette.setColor(QPalette::Window, dark ? QColor(Qt::white) : QColor(0x20, 0x20, 0x20));
+        QGuiApplication::setPalette(palette);
+        EXPECT_EQ(made.isDark(), dark);
     }
     QGuiApplication::setPalette(original);
 }
