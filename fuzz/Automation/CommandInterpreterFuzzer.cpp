@@ -32,7 +32,7 @@ struct Interpreter {
     QTemporaryDir& folder = home.folder;
     DefaultsFile defaults{DefaultsFile::standardPath()};
     ZoneStore store{defaults};
-    AppUpdater updater;
+    AppUpdater updater{defaults, folder.filePath(QStringLiteral("Quorvel.app"))};
     RecordingAppHost host;
     AgentControl control{store, updater, host, std::nullopt};
     LoginItemAutostart loginItem{folder.filePath(QStringLiteral("autostart/entry.desktop")),
