@@ -1,5 +1,6 @@
 #include "App/StatusIcon.h"
 #include "App/StatusItemHost.h"
+#include "IdleEventCounter.h"
 #include "TestBus.h"
 #include "TestStatusNotifierWatcher.h"
 #include "TestSystemTray.h"
@@ -34,20 +35,6 @@ struct Desktop {
     }
     ~Desktop() { host.reset(); }
     QDBusConnection panel() { return bus.connect(QStringLiteral("panel%1").arg(++panels)); }
-};
-
-// Counts the timer events that reach any object but the measuring timer.
-class TimerEventCounter : public QObject {
-public:
-    explicit TimerEventCounter(const QObject* own) : m_own(own) {}
-    int timers = 0;
-    bool eventFilter(QObject* receiver, QEvent* event) override {
-        timers += event->type() == QEvent::Timer && receiver != m_own;
-        return false;
-    }
-
-private:
-    const QObject* m_own;
 };
 
 } // namespace
@@ -88,7 +75,7 @@ static void BM_RegisteredItemIdle(benchmark::State& state) {
     QTimer tenSeconds;
     tenSeconds.setSingleShot(true);
     QObject::connect(&tenSeconds, &QTimer::timeout, &loop, &QEventLoop::quit);
-    TimerEventCounter counter(&tenSeconds);
+    IdleEventCounter counter(&tenSeconds);
     qApp->installEventFilter(&counter);
     for (auto _ : state) {
         tenSeconds.start(10'000);

@@ -1,3 +1,4 @@
+#include "IdleEventCounter.h"
 #include "Platform/DefaultsFile.h"
 #include "ReleaseTool.h"
 #include "TemporaryFolder.h"
@@ -163,14 +164,7 @@ static void BM_NoWakeUpsWhileAutomaticChecksAreOff(benchmark::State& state) {
     StandardUserDriver driver{QString()};
     UpdateKit::Updater updater(bundle, bundle, driver, defaults);
     updater.start();
-    struct Counter : QObject {
-        int timers = 0;
-        bool eventFilter(QObject* receiver, QEvent* event) override {
-            if (event->type() == QEvent::Timer && receiver->thread() == thread())
-                ++timers;
-            return false;
-        }
-    } counter;
+    IdleEventCounter counter;
     int wakeups = 0;
     for (auto _ : state) {
         QCoreApplication::instance()->installEventFilter(&counter);

@@ -1,4 +1,5 @@
 #include "App/MenuBarWindow.h"
+#include "IdleEventCounter.h"
 #include "Model/Clock.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
@@ -6,33 +7,11 @@
 #include "Views/ZoneListView.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QEvent>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
-
-namespace {
-
-// Counts the timer and paint events that reach any object of the app but the measuring timer.
-class EventCounter : public QObject {
-public:
-    explicit EventCounter(const QObject* own) : m_own(own) {}
-    int timers = 0;
-    int paints = 0;
-    bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (event->type() == QEvent::Timer && receiver != m_own)
-            ++timers;
-        else if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-
-private:
-    const QObject* m_own;
-};
-
-} // namespace
 
 // The city list window with its drifting petal, opened once and then hidden: for the next ten
 // seconds nothing should wake it — no timer event and no repaint.
@@ -53,7 +32,7 @@ static void BM_HiddenListWindowIdle(benchmark::State& state) {
     QTimer tenSeconds;
     tenSeconds.setSingleShot(true);
     QObject::connect(&tenSeconds, &QTimer::timeout, &loop, &QEventLoop::quit);
-    EventCounter counter(&tenSeconds);
+    IdleEventCounter counter(&tenSeconds);
     qApp->installEventFilter(&counter);
     for (auto _ : state) {
         tenSeconds.start(10'000);
