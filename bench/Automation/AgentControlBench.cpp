@@ -1,6 +1,7 @@
 #include "AgentShared/AgentRequest.h"
 #include "AgentShared/AgentUUID.h"
 #include "Automation/AgentControl.h"
+#include "IdleUpdateDriver.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
 #include "RecordingAppHost.h"
@@ -24,7 +25,8 @@ void BM_ServeRequestBurst(benchmark::State& state) {
     TemporaryFolder folder;
     DefaultsFile defaults(QString::fromStdString(folder.file("domain.plist")));
     ZoneStore store(defaults);
-    AppUpdater updater(defaults, TestBundle::make(folder.path(), {}));
+    AppUpdater updater(defaults, TestBundle::make(folder.path(), {}),
+                       std::make_unique<IdleUpdateDriver>());
     const std::string channel = folder.file("channel");
     RecordingAppHost host;
     AgentControl control(store, updater, host, channel);
@@ -52,11 +54,3 @@ void BM_ServeRequestBurst(benchmark::State& state) {
 BENCHMARK(BM_ServeRequestBurst)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

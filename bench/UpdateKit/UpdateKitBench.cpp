@@ -5,9 +5,9 @@
 #include "TestArchive.h"
 #include "TestBundle.h"
 #include "UpdateKit/ArchiveSignature.h"
-#include "UpdateKit/StandardUserDriver.h"
 #include "UpdateKit/UpdatePreparation.h"
 #include "UpdateKit/Updater.h"
+#include "UpdateKit/UserDriver.h"
 #include "UpdateServer.h"
 
 #include <QCoreApplication>
@@ -22,15 +22,13 @@
 #include <random>
 
 namespace fs = std::filesystem;
-using UpdateKit::StandardUserDriver;
 using UpdateKit::UpdateChoice;
 
 namespace {
 
 // Notes when an update is offered and declines it, without windows.
-class OfferCounter : public StandardUserDriver {
+class OfferCounter : public UpdateKit::UserDriver {
 public:
-    using StandardUserDriver::StandardUserDriver;
     void showUserInitiatedUpdateCheck(Cancellation) override {}
     void showUpdateFound(const UpdateKit::AppcastItem&, const UpdateKit::UserUpdateState&,
                          Reply reply) override {
@@ -43,6 +41,13 @@ public:
         errors.push_back(error.description.toStdString());
         done();
     }
+    void showUpdateNotFound(const UpdateKit::UpdateError&, Acknowledgement done) override {
+        done();
+    }
+    void showDownloadInitiated(Cancellation) override {}
+    void showDownloadProgress(std::int64_t, std::int64_t) override {}
+    void showDownloadDidStartExtractingUpdate() override {}
+    void showReadyToInstallAndRelaunch(Reply reply) override { reply(UpdateChoice::dismiss); }
     void dismissUpdateInstallation() override {}
     int offers = 0;
     std::vector<std::string> errors;
@@ -80,7 +85,7 @@ static void BM_CheckFindsTheUpdateInAFeedOfFiftyItems(benchmark::State& state) {
           PlistValue::string(QString::fromStdString(server.url("appcast.xml")))},
          {QStringLiteral("UKPublicEDKey"), PlistValue::string(QString::fromStdString(key))}});
     DefaultsFile defaults(QString::fromStdString(folder.file("domain.plist")));
-    OfferCounter driver{QString()};
+    OfferCounter driver;
     UpdateKit::Updater updater(bundle, bundle, driver, defaults);
     updater.start();
     for (auto _ : state) {
@@ -161,7 +166,7 @@ static void BM_NoWakeUpsWhileAutomaticChecksAreOff(benchmark::State& state) {
     TemporaryFolder folder;
     const QString bundle = TestBundle::make(folder.path(), TestBundle::feedEntries());
     DefaultsFile defaults(QString::fromStdString(folder.file("domain.plist")));
-    StandardUserDriver driver{QString()};
+    OfferCounter driver;
     UpdateKit::Updater updater(bundle, bundle, driver, defaults);
     updater.start();
     IdleEventCounter counter;

@@ -1,5 +1,6 @@
 #include "App/SettingsWindow.h"
 #include "Automation/AgentControl.h"
+#include "IdleUpdateDriver.h"
 #include "Model/Clock.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
@@ -37,7 +38,8 @@ void BM_OpenSettingsWindow(benchmark::State& state) {
         store.addZone(QString::fromLatin1(zone), std::nullopt, true);
     SystemEvents events;
     Clock clock(events);
-    AppUpdater updates(defaults, folder.filePath(QStringLiteral("Quorvel.app")));
+    AppUpdater updates(defaults, folder.filePath(QStringLiteral("Quorvel.app")),
+                       std::make_unique<IdleUpdateDriver>());
     RecordingAppHost host;
     AgentControl agents(store, updates, host, std::nullopt);
     FixedLoginItem login;

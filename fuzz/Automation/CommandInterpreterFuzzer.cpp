@@ -3,6 +3,7 @@
 #include "AgentShared/AgentRequest.h"
 #include "Automation/AgentControl.h"
 #include "Automation/CommandInterpreter.h"
+#include "IdleUpdateDriver.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
 #include "Platform/LoginItemAutostart.h"
@@ -32,7 +33,8 @@ struct Interpreter {
     QTemporaryDir& folder = home.folder;
     DefaultsFile defaults{DefaultsFile::standardPath()};
     ZoneStore store{defaults};
-    AppUpdater updater{defaults, folder.filePath(QStringLiteral("Quorvel.app"))};
+    AppUpdater updater{defaults, folder.filePath(QStringLiteral("Quorvel.app")),
+                       std::make_unique<IdleUpdateDriver>()};
     RecordingAppHost host;
     AgentControl control{store, updater, host, std::nullopt};
     LoginItemAutostart loginItem{folder.filePath(QStringLiteral("autostart/entry.desktop")),

@@ -27,6 +27,7 @@
 #include "XEmbedSystemTray.h"
 #include "support/theme/AccessibilitySettings.h"
 #include "support/theme/ThemeStyle.h"
+#include "support/updates/AgentUpdateDriver.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -75,7 +76,13 @@ std::unique_ptr<ZoneStore> QuorvelApp::makeStore(DefaultsFile& defaults) {
 
 // The channel starts before any window is shown, so automation can reach the app at once.
 void QuorvelApp::startAgentServices() {
-    m_updates = std::make_unique<AppUpdater>(*m_defaults, m_environment.bundlePath);
+    auto updateDriver =
+        std::make_unique<AgentUpdateDriver>(m_environment.bundlePath, m_environment.workspace);
+    // The update framework's windows are styled like the app's own.
+    connect(updateDriver.get(), &AgentUpdateDriver::windowCreated, this,
+            [this](QWidget* window) { new WindowAppearanceDriver(*window, *m_store, *m_desktop); });
+    m_updates = std::make_unique<AppUpdater>(*m_defaults, m_environment.bundlePath,
+                                             std::move(updateDriver));
     m_agents = std::make_unique<AgentControl>(*m_store, *m_updates, *this);
     m_agents->start();
 }
@@ -97,8 +104,6 @@ void QuorvelApp::buildScenes() {
     connect(cityList, &ZoneListView::quitRequested, qApp, &QCoreApplication::quit);
     m_menuBarWindow->setContent(withSettingsFileBanner(cityList));
     new WindowAppearanceDriver(*m_menuBarWindow, *m_store, *m_desktop);
-    connect(m_updates.get(), &AppUpdater::updateWindowCreated, this,
-            [this](QWidget* window) { new WindowAppearanceDriver(*window, *m_store, *m_desktop); });
     connect(m_menuBarWindow.get(), &MenuBarWindow::appeared, this, [this] { clock().refresh(); });
 
     m_label = std::make_unique<MenuBarLabel>(*m_store, clock(), *m_desktop);

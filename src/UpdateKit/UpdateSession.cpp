@@ -5,9 +5,9 @@
 #include "BundleInfo.h"
 #include "BundleReplacement.h"
 #include "Relauncher.h"
-#include "StandardUserDriver.h"
 #include "Transfer.h"
 #include "UpdatePreparation.h"
+#include "UserDriver.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,7 +30,7 @@ QString archivePath(const QString& stagingFolder) {
 
 } // namespace
 
-UpdateSession::UpdateSession(UpdateConfiguration configuration, StandardUserDriver& driver,
+UpdateSession::UpdateSession(UpdateConfiguration configuration, UserDriver& driver,
                              bool userInitiated, QString skippedVersion, QObject* parent)
     : QObject(parent), m_configuration(std::move(configuration)), m_driver(driver),
       m_userInitiated(userInitiated), m_skippedVersion(std::move(skippedVersion)),

@@ -12,7 +12,7 @@
 namespace UpdateKit {
 
 class BackgroundWork;
-class StandardUserDriver;
+class UserDriver;
 
 // One run from reading the feed to installing (or to an end on the way), shown through the user
 // driver. A session the user asked for shows every step, including "no update" and errors; a
@@ -21,7 +21,7 @@ class StandardUserDriver;
 class UpdateSession : public QObject {
     Q_OBJECT
 public:
-    UpdateSession(UpdateConfiguration configuration, StandardUserDriver& driver, bool userInitiated,
+    UpdateSession(UpdateConfiguration configuration, UserDriver& driver, bool userInitiated,
                   QString skippedVersion, QObject* parent = nullptr);
     ~UpdateSession() override;
 
@@ -54,7 +54,7 @@ private:
     template <typename Function> auto guarded(Function function);
 
     UpdateConfiguration m_configuration;
-    StandardUserDriver& m_driver;
+    UserDriver& m_driver;
     bool m_userInitiated;
     QString m_skippedVersion;
     std::optional<AppcastItem> m_item;

@@ -3,9 +3,9 @@
 #include "BundleInfo.h"
 #include "BundleReplacement.h"
 #include "Platform/Defaults.h"
-#include "StandardUserDriver.h"
 #include "TransportPolicy.h"
 #include "UpdateSession.h"
+#include "UserDriver.h"
 
 #include <QCoreApplication>
 #include <utility>
@@ -21,8 +21,8 @@ constexpr const char* skippedVersionKey = "UKSkippedVersion";
 constexpr qint64 checkIntervalSeconds = 24 * 60 * 60;
 } // namespace
 
-Updater::Updater(QString hostBundlePath, QString applicationBundlePath,
-                 StandardUserDriver& userDriver, Defaults& defaults, QObject* parent)
+Updater::Updater(QString hostBundlePath, QString applicationBundlePath, UserDriver& userDriver,
+                 Defaults& defaults, QObject* parent)
     : QObject(parent), m_hostBundlePath(std::move(hostBundlePath)),
       m_applicationBundlePath(std::move(applicationBundlePath)), m_driver(userDriver),
       m_defaults(defaults) {

@@ -15,7 +15,7 @@ class Defaults;
 
 namespace UpdateKit {
 
-class StandardUserDriver;
+class UserDriver;
 class UpdateSession;
 
 // Checks for, downloads and installs updates of the application bundle, showing each step through
@@ -29,7 +29,7 @@ class UpdateSession;
 class Updater : public QObject {
     Q_OBJECT
 public:
-    Updater(QString hostBundlePath, QString applicationBundlePath, StandardUserDriver& userDriver,
+    Updater(QString hostBundlePath, QString applicationBundlePath, UserDriver& userDriver,
             Defaults& defaults, QObject* parent = nullptr);
     ~Updater() override;
 
@@ -76,7 +76,7 @@ private:
 
     QString m_hostBundlePath;
     QString m_applicationBundlePath;
-    StandardUserDriver& m_driver;
+    UserDriver& m_driver;
     Defaults& m_defaults;
     std::optional<UpdateConfiguration> m_configuration;
     QPointer<UpdateSession> m_session;

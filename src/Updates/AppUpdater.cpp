@@ -3,17 +3,16 @@
 #include "AgentShared/AgentCommand.h"
 #include "AgentShared/AgentJSON.h"
 #include "AgentShared/CommandForm.h"
+#include "AgentUpdateControls.h"
 #include "UpdateKit/Updater.h"
-#include "support/updates/AgentUpdateDriver.h"
 
 #include <nlohmann/json.hpp>
 
-AppUpdater::AppUpdater(Defaults& defaults, const QString& bundlePath, QObject* parent)
-    : QObject(parent), m_agentDriver(std::make_unique<AgentUpdateDriver>(bundlePath)),
-      m_updater(
-          std::make_unique<UpdateKit::Updater>(bundlePath, bundlePath, *m_agentDriver, defaults)) {
-    connect(m_agentDriver.get(), &AgentUpdateDriver::windowCreated, this,
-            &AppUpdater::updateWindowCreated);
+AppUpdater::AppUpdater(Defaults& defaults, const QString& bundlePath,
+                       std::unique_ptr<AgentUpdateControls> driver, QObject* parent)
+    : QObject(parent), m_agentDriver(std::move(driver)),
+      m_updater(std::make_unique<UpdateKit::Updater>(bundlePath, bundlePath,
+                                                     m_agentDriver->userDriver(), defaults)) {
     bindUpdaterState();
     start();
 }

@@ -5,14 +5,13 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
-#include <QWidget>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-class AgentUpdateDriver;
+class AgentUpdateControls;
 class Defaults;
 namespace UpdateKit {
 class Updater;
@@ -23,8 +22,10 @@ class Updater;
 class AppUpdater : public QObject {
     Q_OBJECT
 public:
-    // Over the bundle at `bundlePath` and the given defaults domain, which must outlive this.
-    AppUpdater(Defaults& defaults, const QString& bundlePath, QObject* parent = nullptr);
+    // Over the bundle at `bundlePath` and the given defaults domain, which must outlive this; the
+    // updater shows its steps through `driver`.
+    AppUpdater(Defaults& defaults, const QString& bundlePath,
+               std::unique_ptr<AgentUpdateControls> driver, QObject* parent = nullptr);
     ~AppUpdater() override;
 
     bool canCheckForUpdates() const { return m_canCheckForUpdates; }
@@ -52,8 +53,6 @@ signals:
     void allowsAutomaticUpdatesChanged();
     void lastUpdateCheckDateChanged();
     void startupErrorChanged();
-    // The update framework made one of its windows; the app styles it like its own.
-    void updateWindowCreated(QWidget* window);
 
 private:
     bool m_canCheckForUpdates = false;
@@ -70,6 +69,6 @@ private:
     AgentResponse checkCommand();
     AgentResponse installCommand(const std::string& version);
 
-    std::unique_ptr<AgentUpdateDriver> m_agentDriver;
+    std::unique_ptr<AgentUpdateControls> m_agentDriver;
     std::unique_ptr<UpdateKit::Updater> m_updater;
 };

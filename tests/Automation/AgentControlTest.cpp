@@ -4,6 +4,7 @@
 #include "AgentShared/AgentConnection.h"
 #include "AgentShared/AgentRequest.h"
 #include "AgentShared/AgentUUID.h"
+#include "IdleUpdateDriver.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
 #include "RecordingAppHost.h"
@@ -92,7 +93,8 @@ protected:
     ScopedEnv dataHome{"XDG_DATA_HOME", folder.file("data")};
     DefaultsFile defaults{QString::fromStdString(folder.file("domain.plist"))};
     ZoneStore store{defaults};
-    AppUpdater updater{defaults, TestBundle::make(folder.path(), {})};
+    AppUpdater updater{defaults, TestBundle::make(folder.path(), {}),
+                       std::make_unique<IdleUpdateDriver>()};
     RecordingAppHost host;
     std::string channelPath = folder.file("runtime/container/AgentControl");
     std::unique_ptr<AgentControl> control;

@@ -2,6 +2,7 @@
 
 #include "Automation/AgentControl.h"
 #include "Automation/CommandInterpreter.h"
+#include "IdleUpdateDriver.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
 #include "Platform/LoginItemAutostart.h"
@@ -67,7 +68,8 @@ public:
         defaults->set(QStringLiteral("quorvel.zones"), savedList);
         defaults->set(QStringLiteral("quorvel.seeded"), PlistValue::boolean(true));
         store = std::make_unique<ZoneStore>(*defaults);
-        updater = std::make_unique<AppUpdater>(*defaults, bundlePath());
+        updater = std::make_unique<AppUpdater>(*defaults, bundlePath(),
+                                               std::make_unique<IdleUpdateDriver>());
         control = std::make_unique<AgentControl>(*store, *updater, host, std::nullopt);
         interpreter = std::make_unique<CommandInterpreter>(
             *store, *updater, host, loginItem ? *loginItem : autostart, bundlePath());

@@ -1,4 +1,6 @@
-#include "UpdateKit/StandardUserDriver.h"
+#include "UpdateKit/windows/StandardUserDriver.h"
+
+#include "RecordingWorkspace.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,7 +34,8 @@ protected:
         return [this](UpdateChoice choice) { answers.push_back(choice); };
     }
 
-    StandardUserDriver driver{QString()};
+    RecordingWorkspace workspace;
+    StandardUserDriver driver{QString(), workspace};
     std::vector<UpdateChoice> answers;
 };
 
@@ -88,7 +91,10 @@ TEST_F(StandardUserDriverTest, InformationOnlyUpdateOffersNoInstallButton) {
     item.infoURL = QUrl(QStringLiteral("https://example.org/3.0"));
     driver.showUpdateFound(item, {}, record());
     EXPECT_EQ(button("updatekit-install"), nullptr);
-    EXPECT_NE(button("updatekit-learn-more"), nullptr);
+    ASSERT_NE(button("updatekit-learn-more"), nullptr);
+    button("updatekit-learn-more")->click();
+    EXPECT_EQ(workspace.opened, std::vector<QUrl>{item.infoURL});
+    EXPECT_EQ(answers, std::vector<UpdateChoice>{UpdateChoice::dismiss});
 }
 
 TEST_F(StandardUserDriverTest, StepsShowTheirButtonsAndClosingTheWindowIsAWayOut) {

@@ -4,8 +4,8 @@
 #include "TestArchive.h"
 #include "TestBundle.h"
 #include "UpdateKit/BundleInfo.h"
-#include "UpdateKit/StandardUserDriver.h"
 #include "UpdateKit/Updater.h"
+#include "UpdateKit/UserDriver.h"
 #include "UpdateServer.h"
 
 #include <QTest>
@@ -14,18 +14,16 @@
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
-using UpdateKit::StandardUserDriver;
 using UpdateKit::UpdateChoice;
 using UpdateKit::Updater;
+using UpdateKit::UserDriver;
 
 namespace {
 
 // Records every step of a session and keeps its replies and cancel callbacks for the test to use.
 // Results are acknowledged at once, without the alert.
-class SessionRecorder : public StandardUserDriver {
+class SessionRecorder : public UserDriver {
 public:
-    using StandardUserDriver::StandardUserDriver;
-
     void showUserInitiatedUpdateCheck(Cancellation cancellation) override {
         steps.push_back("checking");
         cancel = std::move(cancellation);
@@ -115,7 +113,7 @@ protected:
     bool sessionPaused() const {
         return driver.prompt || driver.ready || updater->canCheckForUpdates();
     }
-    void answer(StandardUserDriver::Reply& reply, UpdateChoice choice) {
+    void answer(UserDriver::Reply& reply, UpdateChoice choice) {
         ASSERT_TRUE(reply) << trace();
         std::exchange(reply, nullptr)(choice);
         ASSERT_TRUE(QTest::qWaitFor([this] { return sessionPaused(); }, 10000)) << trace();
@@ -138,7 +136,7 @@ protected:
     TemporaryFolder folder;
     UpdateServer server{folder.file("served")};
     DefaultsFile defaults{QString::fromStdString(folder.file("domain.plist"))};
-    SessionRecorder driver{QString()};
+    SessionRecorder driver;
     std::string publicKey;
     QString bundle;
     std::unique_ptr<Updater> updater;

@@ -1,9 +1,10 @@
 #include "UpdateKit/Updater.h"
 
 #include "Platform/DefaultsFile.h"
+#include "RecordingWorkspace.h"
 #include "TemporaryFolder.h"
 #include "TestBundle.h"
-#include "UpdateKit/StandardUserDriver.h"
+#include "UpdateKit/windows/StandardUserDriver.h"
 
 #include <QSignalSpy>
 #include <filesystem>
@@ -41,7 +42,8 @@ protected:
 
     TemporaryFolder folder;
     DefaultsFile defaults{QString::fromStdString(folder.file("domain.plist"))};
-    RecordingDriver driver{QString()};
+    RecordingWorkspace workspace;
+    RecordingDriver driver{QString(), workspace};
 };
 
 struct StartCase {

@@ -1,5 +1,7 @@
 #include "support/updates/AgentUpdateDriver.h"
 
+#include "RecordingWorkspace.h"
+
 #include <QDialog>
 #include <QTest>
 #include <QTimer>
@@ -33,7 +35,8 @@ protected:
     }
     nlohmann::json status() const { return driver.status(); }
 
-    AgentUpdateDriver driver{QString()};
+    RecordingWorkspace workspace;
+    AgentUpdateDriver driver{QString(), workspace};
     std::vector<UpdateChoice> promptAnswers;
     std::vector<UpdateChoice> readyAnswers;
     int cancelCalls = 0;

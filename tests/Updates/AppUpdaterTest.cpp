@@ -5,8 +5,10 @@
 #include "../UpdateKit/TestBundle.h"
 #include "../UpdateKit/UpdateServer.h"
 #include "Platform/DefaultsFile.h"
+#include "RecordingWorkspace.h"
 #include "TemporaryFolder.h"
 #include "UpdateKit/BundleInfo.h"
+#include "support/updates/AgentUpdateDriver.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -36,11 +38,16 @@ AgentResponse failure(const std::string& message) {
 class AppUpdaterTest : public ::testing::Test {
 protected:
     std::unique_ptr<AppUpdater> makeUpdater(const PlistValue::Dictionary& info) {
-        return std::make_unique<AppUpdater>(defaults, TestBundle::make(folder.path(), info));
+        return updaterOver(TestBundle::make(folder.path(), info));
+    }
+    std::unique_ptr<AppUpdater> updaterOver(const QString& bundle) {
+        return std::make_unique<AppUpdater>(defaults, bundle,
+                                            std::make_unique<AgentUpdateDriver>(bundle, workspace));
     }
 
     TemporaryFolder folder;
     DefaultsFile defaults{QString::fromStdString(folder.file("domain.plist"))};
+    RecordingWorkspace workspace;
 };
 
 TEST_F(AppUpdaterTest, WithoutAFeedTheUpdaterReportsWhyItCannotStart) {
@@ -112,7 +119,7 @@ protected:
               PlistValue::string(QString::fromStdString(server.url("appcast.xml")))},
              {QStringLiteral("UKPublicEDKey"),
               PlistValue::string(QString::fromStdString(publicKey))}});
-        updater = std::make_unique<AppUpdater>(defaults, bundle);
+        updater = updaterOver(bundle);
     }
 
     void offer(const QString& version) {

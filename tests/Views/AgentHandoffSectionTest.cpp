@@ -3,6 +3,7 @@
 #include "../UpdateKit/TestBundle.h"
 #include "../support/HandoffBundle.h"
 #include "Automation/AgentControl.h"
+#include "IdleUpdateDriver.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
 #include "RecordingAppHost.h"
@@ -11,8 +12,8 @@
 #include "Updates/AppUpdater.h"
 #include "Views/AgentSettingsView.h"
 #include "Views/SettingsForm.h"
-#include "support/theme/MakerPalette.h"
 #include "support/handoff/AgentHandoff.h"
+#include "support/theme/MakerPalette.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -163,7 +164,7 @@ TEST(AgentSettingsViewTest, FollowsAndWritesTheController) {
     DefaultsFile defaults{QString::fromStdString(bundle.folder().file("domain.plist"))};
     ZoneStore store{defaults};
     const auto appBundle = TestBundle::make(bundle.folder().path(), {});
-    AppUpdater updater{defaults, appBundle};
+    AppUpdater updater{defaults, appBundle, std::make_unique<IdleUpdateDriver>()};
     RecordingAppHost host;
     AgentControl control(store, updater, host, std::nullopt);
     control.setEnabled(false);

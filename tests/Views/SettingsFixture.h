@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Automation/AgentControl.h"
+#include "IdleUpdateDriver.h"
 #include "Model/Clock.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
@@ -80,7 +81,8 @@ protected:
     void makeView(const PlistValue::Dictionary& bundleInfo = feedInfo()) {
         view.reset();
         bundle = makeBundle(bundleInfo);
-        updates = std::make_unique<AppUpdater>(defaults, bundle);
+        updates =
+            std::make_unique<AppUpdater>(defaults, bundle, std::make_unique<IdleUpdateDriver>());
         agents = std::make_unique<AgentControl>(*store, *updates, host, std::nullopt);
         // As the app does: the controller holds the tab the settings window shows.
         host.onShowSettingsTab = [this](const QString& tab) { agents->setSettingsTab(tab); };

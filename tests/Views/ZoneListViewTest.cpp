@@ -1,6 +1,7 @@
 #include "Views/ZoneListView.h"
 
 #include "Automation/AppNotifications.h"
+#include "IdleUpdateDriver.h"
 #include "Updates/AppUpdater.h"
 #include "Views/AddCityView.h"
 #include "Views/CityResultRow.h"
@@ -82,7 +83,8 @@ TEST_F(ZoneListViewTest, AddingACityReturnsToTheListWithIt) {
 TEST_F(ZoneListViewTest, DuringRecoveryOnlyAddingIsOff) {
     startDamagedStore();
     TemporaryFolder bundle;
-    AppUpdater updater(defaults(), QString::fromStdString(bundle.path()));
+    AppUpdater updater(defaults(), QString::fromStdString(bundle.path()),
+                       std::make_unique<IdleUpdateDriver>());
     ASSERT_FALSE(updater.canCheckForUpdates()) << "no feed configured";
     open(&updater);
     EXPECT_FALSE(child(*list, "add-city")->isEnabled());

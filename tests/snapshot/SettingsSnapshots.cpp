@@ -1,4 +1,5 @@
 #include "Automation/AgentControl.h"
+#include "IdleUpdateDriver.h"
 #include "Model/Clock.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
@@ -59,7 +60,8 @@ public:
     ZoneStore store{defaults};
     Clock clock{[] { return QDateTime(QDate(2024, 3, 10), QTime(20, 9, 30), QTimeZone::utc()); },
                 [] { return *TimeZone::named(QStringLiteral("Europe/Lisbon")); }, nullptr};
-    AppUpdater updates{defaults, folder.filePath(QStringLiteral("Quorvel.app"))};
+    AppUpdater updates{defaults, folder.filePath(QStringLiteral("Quorvel.app")),
+                       std::make_unique<IdleUpdateDriver>()};
     RecordingAppHost host;
     AgentControl agents{store, updates, host, std::nullopt};
     EnabledLoginItem login;

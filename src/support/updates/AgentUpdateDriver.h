@@ -1,6 +1,7 @@
 #pragma once
 
-#include "UpdateKit/StandardUserDriver.h"
+#include "UpdateKit/windows/StandardUserDriver.h"
+#include "Updates/AgentUpdateControls.h"
 
 #include <QPointer>
 #include <QString>
@@ -14,21 +15,21 @@ class QWidget;
 // The updater's user driver: records each step of an update session as the phase, version and
 // message that agents read, and offers agents the same actions as the update windows' buttons.
 // Every step hands on to the standard driver, so people see the usual update interface.
-class AgentUpdateDriver : public UpdateKit::StandardUserDriver {
+class AgentUpdateDriver : public UpdateKit::StandardUserDriver, public AgentUpdateControls {
     Q_OBJECT
 public:
-    explicit AgentUpdateDriver(QString hostBundlePath, QObject* parent = nullptr);
+    // The workspace must outlive the driver.
+    AgentUpdateDriver(QString hostBundlePath, Workspace& workspace, QObject* parent = nullptr);
 
-    // "phase", "version", "message", "can-install", "can-cancel", "can-dismiss".
-    nlohmann::json status() const;
+    UpdateKit::UserDriver& userDriver() override { return *this; }
+    nlohmann::json status() const override;
     const QString& phase() const { return m_phase; }
 
-    // Accepts the update of that version, found or ready; the effect follows 0.3 s later.
-    bool install(const QString& version);
-    // Cancels the running check or download, or declines the pending prompt.
-    bool cancel();
+    // The effect follows 0.3 s later.
+    bool install(const QString& version) override;
+    bool cancel() override;
     // Closes the result alert of "no-update" and "failed".
-    bool dismissResult();
+    bool dismissResult() override;
 
     void showUserInitiatedUpdateCheck(Cancellation cancellation) override;
     void showUpdateFound(const UpdateKit::AppcastItem& item,

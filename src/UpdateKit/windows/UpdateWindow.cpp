@@ -1,7 +1,8 @@
 #include "UpdateWindow.h"
 
+#include "Platform/Workspace.h"
+
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -12,7 +13,8 @@
 
 namespace UpdateKit {
 
-UpdateWindow::UpdateWindow(QString appName) : m_appName(std::move(appName)) {
+UpdateWindow::UpdateWindow(QString appName, Workspace& workspace)
+    : m_appName(std::move(appName)), m_workspace(workspace) {
     setObjectName(QStringLiteral("updatekit-window"));
     setWindowFlag(Qt::Window);
     setWindowTitle(tr("Software Update"));
@@ -124,8 +126,8 @@ void UpdateWindow::showUpdateFound(const AppcastItem& item, ChoiceAction choose)
               [choose] { choose(UpdateChoice::dismiss); });
     if (item.isInformationOnlyUpdate) {
         const QUrl page = item.infoURL;
-        addButton(tr("Learn More…"), QStringLiteral("updatekit-learn-more"), [choose, page] {
-            QDesktopServices::openUrl(page);
+        addButton(tr("Learn More…"), QStringLiteral("updatekit-learn-more"), [this, choose, page] {
+            m_workspace.open(page);
             choose(UpdateChoice::dismiss);
         })->setDefault(true);
     } else {

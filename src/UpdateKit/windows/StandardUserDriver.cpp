@@ -1,6 +1,6 @@
 #include "StandardUserDriver.h"
 
-#include "BundleInfo.h"
+#include "UpdateKit/BundleInfo.h"
 #include "UpdateWindow.h"
 
 #include <QApplication>
@@ -16,8 +16,9 @@ QString appName(const QString& bundlePath) {
 }
 } // namespace
 
-StandardUserDriver::StandardUserDriver(QString hostBundlePath, QObject* parent)
-    : QObject(parent), m_hostBundlePath(std::move(hostBundlePath)),
+StandardUserDriver::StandardUserDriver(QString hostBundlePath, Workspace& workspace,
+                                       QObject* parent)
+    : QObject(parent), m_hostBundlePath(std::move(hostBundlePath)), m_workspace(workspace),
       m_appName(appName(m_hostBundlePath)) {}
 
 StandardUserDriver::~StandardUserDriver() {
@@ -30,7 +31,7 @@ QWidget* StandardUserDriver::updateWindow() const {
 
 UpdateWindow& StandardUserDriver::window() {
     if (!m_window) {
-        m_window = new UpdateWindow(m_appName);
+        m_window = new UpdateWindow(m_appName, m_workspace);
         connect(m_window.data(), &UpdateWindow::closedByUser, this,
                 &StandardUserDriver::windowClosed);
         emit windowCreated(m_window.data());

@@ -1,56 +1,47 @@
 #pragma once
 
-#include "AppcastItem.h"
-#include "UpdateChoice.h"
-#include "UpdateError.h"
-#include "UserUpdateState.h"
+#include "UpdateKit/UserDriver.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <cstdint>
-#include <functional>
 
 class QWidget;
+class Workspace;
 
 namespace UpdateKit {
 
 class UpdateWindow;
 
-// Shows an update session to the user, one virtual method per step; the Updater calls them on the
-// GUI thread. Subclasses override a step to learn about it and hand on to this implementation.
+// The standard user driver: shows each step in Qt Widgets. Subclasses override a step to learn
+// about it and hand on to this implementation.
 //
 // The steps of a session share one update window (checking, update found, download progress,
 // extracting, ready to install), which this driver owns. Results (no update, an error) are
 // application-modal alerts: their steps return when the alert is closed, and only then call the
 // acknowledgement. The ready window's install button has the object name
-// installAndRelaunchButtonName.
-class StandardUserDriver : public QObject {
+// installAndRelaunchButtonName. Links in the windows open through the workspace.
+class StandardUserDriver : public QObject, public UserDriver {
     Q_OBJECT
 public:
-    using Cancellation = std::function<void()>;
-    using Acknowledgement = std::function<void()>;
-    using Reply = std::function<void(UpdateChoice)>;
-
     static constexpr const char* installAndRelaunchButtonName = "updatekit-install-and-relaunch";
 
-    explicit StandardUserDriver(QString hostBundlePath, QObject* parent = nullptr);
+    // The workspace must outlive the driver.
+    StandardUserDriver(QString hostBundlePath, Workspace& workspace, QObject* parent = nullptr);
     ~StandardUserDriver() override;
 
     const QString& hostBundlePath() const { return m_hostBundlePath; }
 
-    virtual void showUserInitiatedUpdateCheck(Cancellation cancellation);
-    virtual void showUpdateFound(const AppcastItem& item, const UserUpdateState& state,
-                                 Reply reply);
-    virtual void showUpdateNotFound(const UpdateError& error, Acknowledgement acknowledgement);
-    virtual void showUpdaterError(const UpdateError& error, Acknowledgement acknowledgement);
-    virtual void showDownloadInitiated(Cancellation cancellation);
-    // Bytes received so far and the expected total.
-    virtual void showDownloadProgress(std::int64_t received, std::int64_t total);
-    virtual void showDownloadDidStartExtractingUpdate();
-    // Answered asynchronously: the reply is called once the user decides.
-    virtual void showReadyToInstallAndRelaunch(Reply reply);
-    virtual void dismissUpdateInstallation();
+    void showUserInitiatedUpdateCheck(Cancellation cancellation) override;
+    void showUpdateFound(const AppcastItem& item, const UserUpdateState& state,
+                         Reply reply) override;
+    void showUpdateNotFound(const UpdateError& error, Acknowledgement acknowledgement) override;
+    void showUpdaterError(const UpdateError& error, Acknowledgement acknowledgement) override;
+    void showDownloadInitiated(Cancellation cancellation) override;
+    void showDownloadProgress(std::int64_t received, std::int64_t total) override;
+    void showDownloadDidStartExtractingUpdate() override;
+    void showReadyToInstallAndRelaunch(Reply reply) override;
+    void dismissUpdateInstallation() override;
 
     // What the buttons of the update prompt and the ready window do; false when that step is not
     // open. Each prompt is answered once.
@@ -75,6 +66,7 @@ private:
     void windowClosed();
 
     QString m_hostBundlePath;
+    Workspace& m_workspace;
     QString m_appName;
     Reply m_updateFoundReply;
     Reply m_readyReply;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppcastItem.h"
-#include "UpdateChoice.h"
+#include "UpdateKit/AppcastItem.h"
+#include "UpdateKit/UpdateChoice.h"
 
 #include <QWidget>
 #include <cstdint>
@@ -12,6 +12,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
+class Workspace;
 
 namespace UpdateKit {
 
@@ -24,7 +25,8 @@ public:
     using Action = std::function<void()>;
     using ChoiceAction = std::function<void(UpdateChoice)>;
 
-    explicit UpdateWindow(QString appName);
+    // Links open through `workspace`, which must outlive the window.
+    UpdateWindow(QString appName, Workspace& workspace);
 
     void showChecking(Action cancel);
     void showUpdateFound(const AppcastItem& item, ChoiceAction choose);
@@ -50,6 +52,7 @@ private:
     void present();
 
     QString m_appName;
+    Workspace& m_workspace;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_layout = nullptr;
     QHBoxLayout* m_buttons = nullptr;
