@@ -4,9 +4,11 @@
 #include "IdleUpdateDriver.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
+#include "Platform/LoginItemAutostart.h"
 #include "RecordingAppHost.h"
 #include "TemporaryFolder.h"
 #include "TestBundle.h"
+#include "TestEnvironment.h"
 #include "Updates/AppUpdater.h"
 
 #include <QCoreApplication>
@@ -29,7 +31,10 @@ void BM_ServeRequestBurst(benchmark::State& state) {
                        std::make_unique<IdleUpdateDriver>());
     const std::string channel = folder.file("channel");
     RecordingAppHost host;
-    AgentControl control(store, updater, host, channel);
+    LoginItemAutostart loginItem(QString::fromStdString(folder.file("autostart/entry.desktop")),
+                                 QString::fromStdString(folder.file("Quorvel")));
+    TestEnvironment environment(TestBundle::make(folder.path(), {}), loginItem);
+    AgentControl control(store, updater, host, environment.environment, channel);
     control.start();
     const std::string request = AgentRequest{control.token(), {"cities", "list"}}.encode();
     const auto count = std::size_t(state.range(0));

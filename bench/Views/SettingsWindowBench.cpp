@@ -41,12 +41,12 @@ void BM_OpenSettingsWindow(benchmark::State& state) {
     AppUpdater updates(defaults, folder.filePath(QStringLiteral("Quorvel.app")),
                        std::make_unique<IdleUpdateDriver>());
     RecordingAppHost host;
-    AgentControl agents(store, updates, host, std::nullopt);
     FixedLoginItem login;
     DesktopSettings desktop;
     DesktopWorkspace workspace(std::nullopt);
     const Environment environment{folder.filePath(QStringLiteral("Quorvel.app")), login, desktop,
                                   workspace};
+    AgentControl agents(store, updates, host, environment, std::nullopt);
     for (auto _ : state) {
         SettingsWindow window;
         window.setContent(new SettingsView(store, clock, updates, agents, environment));

@@ -8,6 +8,7 @@
 #include "Platform/DefaultsFile.h"
 #include "Platform/LoginItemAutostart.h"
 #include "RecordingAppHost.h"
+#include "TestEnvironment.h"
 #include "Updates/AppUpdater.h"
 
 #include <QCoreApplication>
@@ -36,9 +37,10 @@ struct Interpreter {
     AppUpdater updater{defaults, folder.filePath(QStringLiteral("Quorvel.app")),
                        std::make_unique<IdleUpdateDriver>()};
     RecordingAppHost host;
-    AgentControl control{store, updater, host, std::nullopt};
     LoginItemAutostart loginItem{folder.filePath(QStringLiteral("autostart/entry.desktop")),
                                  folder.filePath(QStringLiteral("Quorvel"))};
+    TestEnvironment environment{folder.filePath(QStringLiteral("Quorvel.app")), loginItem};
+    AgentControl control{store, updater, host, environment.environment, std::nullopt};
     CommandInterpreter interpreter{store, updater, host, loginItem, folder.path()};
 };
 

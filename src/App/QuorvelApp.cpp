@@ -83,7 +83,7 @@ void QuorvelApp::startAgentServices() {
             [this](QWidget* window) { new WindowAppearanceDriver(*window, *m_store, *m_desktop); });
     m_updates = std::make_unique<AppUpdater>(*m_defaults, m_environment.bundlePath,
                                              std::move(updateDriver));
-    m_agents = std::make_unique<AgentControl>(*m_store, *m_updates, *this);
+    m_agents = std::make_unique<AgentControl>(*m_store, *m_updates, *this, m_environment);
     m_agents->start();
 }
 

@@ -12,16 +12,15 @@
 #include "CommandInterpreter.h"
 #include "Model/ZoneStore.h"
 #include "Platform/ConfigHome.h"
+#include "Platform/Environment.h"
 #include "Platform/posix/AtomicFile.h"
-#include "UpdateKit/MainBundle.h"
 
 #include <QFileInfo>
 #include <unistd.h>
 
 namespace {
 
-std::string resolvedAppPath() {
-    const QString bundle = UpdateKit::MainBundle::path();
+std::string resolvedAppPath(const QString& bundle) {
     const QString resolved = QFileInfo(bundle).canonicalFilePath();
     return (resolved.isEmpty() ? bundle : resolved).toStdString();
 }
@@ -33,13 +32,17 @@ bool isRequestName(std::string_view name) {
 
 } // namespace
 
-AgentControl::AgentControl(ZoneStore& store, AppUpdater& updates, AppHost& host, QObject* parent)
-    : AgentControl(store, updates, host, AgentEndpoint::directory(), parent) {}
+AgentControl::AgentControl(ZoneStore& store, AppUpdater& updates, AppHost& host,
+                           const Environment& environment, QObject* parent)
+    : AgentControl(store, updates, host, environment, AgentEndpoint::directory(), parent) {}
 
 AgentControl::AgentControl(ZoneStore& store, AppUpdater& updates, AppHost& host,
-                           std::optional<std::string> directory, QObject* parent)
-    : QObject(parent), m_token(AgentConnection::makeToken()), m_directory(std::move(directory)),
-      m_store(store), m_interpreter(std::make_unique<CommandInterpreter>(store, updates, host)) {
+                           const Environment& environment, std::optional<std::string> directory,
+                           QObject* parent)
+    : QObject(parent), m_token(AgentConnection::makeToken()),
+      m_appPath(resolvedAppPath(environment.bundlePath)), m_directory(std::move(directory)),
+      m_store(store), m_interpreter(std::make_unique<CommandInterpreter>(
+                          store, updates, host, environment.loginItem, environment.bundlePath)) {
     connect(&store, &ZoneStore::agentAccessEnabledChanged, this, &AgentControl::enabledChanged);
 }
 
@@ -85,7 +88,7 @@ std::optional<QString> AgentControl::prepareChannel(const ChannelDirectory& chan
             Posix::isReplacementTemporary(name))
             channel.remove(name);
     }
-    const AgentConnection connection{1, std::int32_t(::getpid()), resolvedAppPath(), m_token};
+    const AgentConnection connection{1, std::int32_t(::getpid()), m_appPath, m_token};
     const std::string record = connection.encode();
     if (record.empty())
         return QStringLiteral("The connection record could not be encoded.");

@@ -16,6 +16,7 @@ class CommandInterpreter;
 class ZoneStore;
 class AppHost;
 class AppUpdater;
+struct Environment;
 
 // The app side of the local command channel: publishes the connection record, watches the channel
 // directory and answers every request file through the command interpreter.
@@ -24,10 +25,13 @@ class AgentControl : public QObject {
 public:
     // The channel directory is AgentEndpoint::directory(). Tests hand in their own directory (or an
     // explicit "no channel") through the second constructor.
-    // `host` is the app the commands act on (its settings window, its end); it must outlive this.
-    AgentControl(ZoneStore& store, AppUpdater& updates, AppHost& host, QObject* parent = nullptr);
+    // `host` is the app the commands act on (its settings window, its end); it and the
+    // environment's login item must outlive this.
     AgentControl(ZoneStore& store, AppUpdater& updates, AppHost& host,
-                 std::optional<std::string> directory, QObject* parent = nullptr);
+                 const Environment& environment, QObject* parent = nullptr);
+    AgentControl(ZoneStore& store, AppUpdater& updates, AppHost& host,
+                 const Environment& environment, std::optional<std::string> directory,
+                 QObject* parent = nullptr);
     ~AgentControl() override;
 
     void start();
@@ -54,6 +58,8 @@ private:
     std::optional<QString> m_error;
     QString m_settingsTab = QStringLiteral("Cities");
     std::string m_token;
+    // The app the connection record names: the bundle, its links resolved.
+    std::string m_appPath;
     std::optional<std::string> m_directory;
 
     void setError(std::optional<QString> error);

@@ -5,7 +5,6 @@
 #include "CityCommands.h"
 #include "Platform/LoginItem.h"
 #include "SettingsCommands.h"
-#include "UpdateKit/MainBundle.h"
 
 #include <QString>
 #include <optional>
@@ -22,9 +21,8 @@ class ZoneStore;
 class CommandInterpreter {
 public:
     // `bundlePath` is the bundle whose Info.plist gives the version `status` reports.
-    CommandInterpreter(ZoneStore& store, AppUpdater& updates, AppHost& host,
-                       LoginItem& loginItem = LoginItem::shared(),
-                       const QString& bundlePath = UpdateKit::MainBundle::path());
+    CommandInterpreter(ZoneStore& store, AppUpdater& updates, AppHost& host, LoginItem& loginItem,
+                       const QString& bundlePath);
 
     AgentResponse execute(const std::vector<std::string>& arguments);
 

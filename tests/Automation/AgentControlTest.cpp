@@ -7,10 +7,11 @@
 #include "IdleUpdateDriver.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
+#include "Platform/LoginItemAutostart.h"
 #include "RecordingAppHost.h"
 #include "ScopedEnv.h"
 #include "TemporaryFolder.h"
-#include "UpdateKit/MainBundle.h"
+#include "TestEnvironment.h"
 #include "Updates/AppUpdater.h"
 
 #include <QDialog>
@@ -57,7 +58,8 @@ protected:
     AgentControlTest() : control(makeControl(channelPath)) {}
 
     std::unique_ptr<AgentControl> makeControl(std::optional<std::string> directory) {
-        return std::make_unique<AgentControl>(store, updater, host, std::move(directory));
+        return std::make_unique<AgentControl>(store, updater, host, environment.environment,
+                                              std::move(directory));
     }
 
     std::string channel(const std::string& name) const { return channelPath + "/" + name; }
@@ -93,9 +95,12 @@ protected:
     ScopedEnv dataHome{"XDG_DATA_HOME", folder.file("data")};
     DefaultsFile defaults{QString::fromStdString(folder.file("domain.plist"))};
     ZoneStore store{defaults};
-    AppUpdater updater{defaults, TestBundle::make(folder.path(), {}),
-                       std::make_unique<IdleUpdateDriver>()};
+    QString bundle = TestBundle::make(folder.path(), {});
+    AppUpdater updater{defaults, bundle, std::make_unique<IdleUpdateDriver>()};
     RecordingAppHost host;
+    LoginItemAutostart loginItem{QString::fromStdString(folder.file("autostart/entry.desktop")),
+                                 QString::fromStdString(folder.file("Quorvel"))};
+    TestEnvironment environment{bundle, loginItem};
     std::string channelPath = folder.file("runtime/container/AgentControl");
     std::unique_ptr<AgentControl> control;
 };
@@ -111,8 +116,7 @@ TEST_F(AgentControlTest, StartPublishesTheConnectionRecordInAPrivateDirectory) {
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->version, 1);
     EXPECT_EQ(record->processID, ::getpid());
-    EXPECT_EQ(record->appPath,
-              QFileInfo(UpdateKit::MainBundle::path()).canonicalFilePath().toStdString());
+    EXPECT_EQ(record->appPath, QFileInfo(bundle).canonicalFilePath().toStdString());
     EXPECT_EQ(record->token, control->token());
     ASSERT_EQ(record->token.size(), 72U);
     EXPECT_TRUE(AgentUUID::parse(record->token.substr(0, 36)));

@@ -9,6 +9,7 @@
 #include "RecordingAppHost.h"
 #include "ScopedEnv.h"
 #include "TemporaryFolder.h"
+#include "TestEnvironment.h"
 #include "Updates/AppUpdater.h"
 
 #include <QCoreApplication>
@@ -70,9 +71,12 @@ public:
         store = std::make_unique<ZoneStore>(*defaults);
         updater = std::make_unique<AppUpdater>(*defaults, bundlePath(),
                                                std::make_unique<IdleUpdateDriver>());
-        control = std::make_unique<AgentControl>(*store, *updater, host, std::nullopt);
-        interpreter = std::make_unique<CommandInterpreter>(
-            *store, *updater, host, loginItem ? *loginItem : autostart, bundlePath());
+        LoginItem& item = loginItem ? *loginItem : autostart;
+        environment = std::make_unique<TestEnvironment>(bundlePath(), item);
+        control = std::make_unique<AgentControl>(*store, *updater, host, environment->environment,
+                                                 std::nullopt);
+        interpreter =
+            std::make_unique<CommandInterpreter>(*store, *updater, host, item, bundlePath());
     }
 
     AgentResponse run(const Words& arguments) { return interpreter->execute(arguments); }
@@ -92,6 +96,7 @@ public:
     std::unique_ptr<ZoneStore> store;
     std::unique_ptr<AppUpdater> updater;
     RecordingAppHost host;
+    std::unique_ptr<TestEnvironment> environment;
     std::unique_ptr<AgentControl> control;
     std::unique_ptr<CommandInterpreter> interpreter;
 

@@ -6,9 +6,11 @@
 #include "IdleUpdateDriver.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
+#include "Platform/LoginItemAutostart.h"
 #include "RecordingAppHost.h"
 #include "RecordingWorkspace.h"
 #include "ScopedEnv.h"
+#include "TestEnvironment.h"
 #include "Updates/AppUpdater.h"
 #include "Views/AgentSettingsView.h"
 #include "Views/SettingsForm.h"
@@ -166,10 +168,13 @@ TEST(AgentSettingsViewTest, FollowsAndWritesTheController) {
     const auto appBundle = TestBundle::make(bundle.folder().path(), {});
     AppUpdater updater{defaults, appBundle, std::make_unique<IdleUpdateDriver>()};
     RecordingAppHost host;
-    AgentControl control(store, updater, host, std::nullopt);
+    LoginItemAutostart login{
+        QString::fromStdString(bundle.folder().file("autostart/entry.desktop")),
+        QString::fromStdString(bundle.folder().file("Quorvel"))};
+    TestEnvironment environment{appBundle, login};
+    AgentControl control(store, updater, host, environment.environment, std::nullopt);
     control.setEnabled(false);
-    RecordingWorkspace workspace;
-    AgentSettingsView view(control, appBundle, workspace);
+    AgentSettingsView view(control, appBundle, environment.workspace);
 
     auto* access = find<QCheckBox>(view, "agent-access");
     EXPECT_FALSE(access->isChecked());

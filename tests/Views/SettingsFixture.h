@@ -83,7 +83,8 @@ protected:
         bundle = makeBundle(bundleInfo);
         updates =
             std::make_unique<AppUpdater>(defaults, bundle, std::make_unique<IdleUpdateDriver>());
-        agents = std::make_unique<AgentControl>(*store, *updates, host, std::nullopt);
+        agents =
+            std::make_unique<AgentControl>(*store, *updates, host, environment(), std::nullopt);
         // As the app does: the controller holds the tab the settings window shows.
         host.onShowSettingsTab = [this](const QString& tab) { agents->setSettingsTab(tab); };
         openView();
@@ -91,8 +92,7 @@ protected:
     // A new window content over the same store, updater and controller.
     void openView() {
         view.reset();
-        view = std::make_unique<SettingsView>(*store, clock, *updates, *agents,
-                                              Environment{bundle, login, desktop, workspace},
+        view = std::make_unique<SettingsView>(*store, clock, *updates, *agents, environment(),
                                               nullptr, [this] { ++quitRequests; });
         view->show();
         view->activateWindow();
@@ -108,6 +108,7 @@ protected:
     template <typename Widget> Widget* find(const char* objectName) const {
         return view->findChild<Widget*>(QString::fromLatin1(objectName));
     }
+    Environment environment() { return {bundle, login, desktop, workspace}; }
     template <typename Widget> Widget* findByText(const QString& text) const {
         for (Widget* widget : view->findChildren<Widget*>())
             if (widget->text() == text)

@@ -63,12 +63,12 @@ public:
     AppUpdater updates{defaults, folder.filePath(QStringLiteral("Quorvel.app")),
                        std::make_unique<IdleUpdateDriver>()};
     RecordingAppHost host;
-    AgentControl agents{store, updates, host, std::nullopt};
     EnabledLoginItem login;
     TestDesktopSettings desktop;
     RecordingWorkspace workspace;
     Environment environment{folder.filePath(QStringLiteral("Quorvel.app")), login, desktop,
                             workspace};
+    AgentControl agents{store, updates, host, environment, std::nullopt};
 };
 
 SettingsView* settingsView(const char* tab, const std::vector<City>& cities) {
