@@ -8,6 +8,7 @@
 #include "Transfer.h"
 #include "UpdatePreparation.h"
 #include "UserDriver.h"
+#include "VersionComparator.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,7 +35,7 @@ UpdateSession::UpdateSession(UpdateConfiguration configuration, UserDriver& driv
                              bool userInitiated, QString skippedVersion, QObject* parent)
     : QObject(parent), m_configuration(std::move(configuration)), m_driver(driver),
       m_userInitiated(userInitiated), m_skippedVersion(std::move(skippedVersion)),
-      m_showsErrors(userInitiated) {}
+      m_showsErrors(userInitiated), m_shown(userInitiated) {}
 
 UpdateSession::~UpdateSession() = default;
 
@@ -43,6 +44,11 @@ template <typename Function> auto UpdateSession::guarded(Function function) {
         if (self && !self->m_over)
             (self->*function)(std::forward<decltype(arguments)>(arguments)...);
     };
+}
+
+void UpdateSession::downloadSilently(QString stagedVersion) {
+    m_silent = !m_userInitiated;
+    m_stagedVersion = std::move(stagedVersion);
 }
 
 void UpdateSession::start() {
@@ -76,6 +82,8 @@ void UpdateSession::feedArrived(const std::optional<QString>& error, const QByte
         return fail(*feed.error());
     const auto item =
         feed.bestItem(m_configuration.version, m_userInitiated ? QString() : m_skippedVersion);
+    if (item && m_silent && !item->isInformationOnlyUpdate)
+        return stage(*item);
     if (item)
         return offer(*item);
     if (!m_userInitiated)
@@ -90,27 +98,38 @@ void UpdateSession::feedArrived(const std::optional<QString>& error, const QByte
 
 void UpdateSession::offer(const AppcastItem& item) {
     m_item = item;
+    m_shown = true;
     m_driver.showUpdateFound(item, {UserUpdateState::Stage::notDownloaded, m_userInitiated},
                              guarded(&UpdateSession::chosen));
 }
 
+void UpdateSession::stage(const AppcastItem& item) {
+    if (!m_stagedVersion.isEmpty() &&
+        VersionComparator::compare(item.versionString, m_stagedVersion) <= 0)
+        return finish();
+    m_item = item;
+    download();
+}
+
 void UpdateSession::chosen(UpdateChoice choice) {
-    if (choice == UpdateChoice::install && !m_item->isInformationOnlyUpdate)
+    if (choice == UpdateChoice::install && !m_item->isInformationOnlyUpdate) {
+        m_showsErrors = true;
         return download();
+    }
     if (choice == UpdateChoice::skip)
         emit versionSkipped(m_item->versionString);
     finish();
 }
 
 void UpdateSession::download() {
-    m_showsErrors = true;
     if (auto problem = BundleReplacement::writabilityProblem(m_configuration.bundlePath))
         return fail(*problem);
     m_stagingFolder = BundleReplacement::makeStagingFolder(m_configuration.bundlePath);
     if (!m_stagingFolder)
         return fail(
             tr("No room could be made for the update beside %1.").arg(m_configuration.bundlePath));
-    m_driver.showDownloadInitiated(guarded(&UpdateSession::cancel));
+    if (!m_silent)
+        m_driver.showDownloadInitiated(guarded(&UpdateSession::cancel));
     Transfer transfer{m_item->enclosureURL, m_item->enclosureLength, m_item->enclosureLength,
                       m_configuration.stallTimeout};
     auto file = std::make_shared<QFile>(archivePath(*m_stagingFolder));
@@ -118,21 +137,23 @@ void UpdateSession::download() {
         return fail(tr("The update could not be saved beside %1.").arg(m_configuration.bundlePath));
     auto result = std::make_shared<TransferResult>();
     const QPointer<UpdateSession> self(this);
+    Transfer::Progress progress;
+    if (!m_silent)
+        progress = [self](std::int64_t received, std::int64_t total) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
+                if (self && !self->m_over)
+                    self->m_driver.showDownloadProgress(received, total);
+            });
+        };
     m_work = std::make_unique<BackgroundWork>();
     m_work->start(
-        [transfer, result, file, self](const std::atomic<bool>& cancelled) {
+        [transfer, result, file, progress](const std::atomic<bool>& cancelled) {
             result->outcome = transfer.run(
                 [file](const char* data, std::size_t size) {
                     return file->write(data, static_cast<qint64>(size)) ==
                            static_cast<qint64>(size);
                 },
-                [self](std::int64_t received, std::int64_t total) {
-                    QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
-                        if (self && !self->m_over)
-                            self->m_driver.showDownloadProgress(received, total);
-                    });
-                },
-                cancelled);
+                progress, cancelled);
             if (!file->flush())
                 result->outcome.error = tr("The update could not be saved.");
             file->close();
@@ -146,7 +167,8 @@ void UpdateSession::download() {
 void UpdateSession::downloaded(const std::optional<QString>& error) {
     if (error)
         return fail(*error);
-    m_driver.showDownloadDidStartExtractingUpdate();
+    if (!m_silent)
+        m_driver.showDownloadDidStartExtractingUpdate();
     prepare();
 }
 
@@ -166,6 +188,11 @@ void UpdateSession::prepare() {
 void UpdateSession::prepared(const std::optional<QString>& error, const QString& bundlePath) {
     if (error)
         return fail(*error);
+    if (m_silent) {
+        emit staged(
+            {*std::exchange(m_stagingFolder, std::nullopt), bundlePath, m_item->versionString});
+        return finish();
+    }
     m_newBundlePath = bundlePath;
     m_driver.showReadyToInstallAndRelaunch(guarded(&UpdateSession::readyAnswered));
 }
@@ -194,8 +221,11 @@ void UpdateSession::install() {
 }
 
 void UpdateSession::fail(const QString& message) {
-    if (!m_showsErrors)
+    if (!m_showsErrors) {
+        // Nobody asked for this session, so its end is told to the log, not to the user.
+        qWarning("Update: %s", qUtf8Printable(message));
         return finish();
+    }
     // Nothing of a refused update stays behind while its error is on screen.
     removeStagingFolder();
     const QPointer<UpdateSession> self(this);
@@ -222,7 +252,8 @@ void UpdateSession::finish() {
     m_over = true;
     m_work.reset();
     removeStagingFolder();
-    m_driver.dismissUpdateInstallation();
+    if (m_shown)
+        m_driver.dismissUpdateInstallation();
     emit ended();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppcastItem.h"
+#include "StagedUpdate.h"
 #include "UpdateChoice.h"
 #include "UpdateConfiguration.h"
 
@@ -16,7 +17,8 @@ class UserDriver;
 
 // One run from reading the feed to installing (or to an end on the way), shown through the user
 // driver. A session the user asked for shows every step, including "no update" and errors; a
-// scheduled one stays silent until it has an update to offer, and leaves out a skipped version.
+// scheduled one stays silent until it has an update to offer, and leaves out a skipped version;
+// when allowed, it downloads an installable update without asking and stages it instead.
 // GUI thread; the network, signature check and unpacking run on worker threads.
 class UpdateSession : public QObject {
     Q_OBJECT
@@ -25,6 +27,10 @@ public:
                   QString skippedVersion, QObject* parent = nullptr);
     ~UpdateSession() override;
 
+    // Makes this scheduled session download an installable update without showing anything and
+    // stage it for the install at quit, unless its version is not higher than `stagedVersion`
+    // (the update staged already; empty when there is none). Before start().
+    void downloadSilently(QString stagedVersion);
     void start();
 
 signals:
@@ -33,12 +39,15 @@ signals:
     void versionSkipped(const QString& version);
     // The new bundle is in place and will start once this process has ended.
     void relaunchPending();
+    // An update was staged without asking; the receiver owns its folder from now on.
+    void staged(const StagedUpdate& update);
     // The session is over; nothing of it runs any more.
     void ended();
 
 private:
     void feedArrived(const std::optional<QString>& error, const QByteArray& bytes);
     void offer(const AppcastItem& item);
+    void stage(const AppcastItem& item);
     void chosen(UpdateChoice choice);
     void download();
     void downloaded(const std::optional<QString>& error);
@@ -57,12 +66,16 @@ private:
     UserDriver& m_driver;
     bool m_userInitiated;
     QString m_skippedVersion;
+    bool m_silent = false;
+    QString m_stagedVersion;
     std::optional<AppcastItem> m_item;
     std::optional<QString> m_stagingFolder;
     QString m_newBundlePath;
     std::unique_ptr<BackgroundWork> m_work;
     // After the user chose to install, errors are shown also in a scheduled session.
     bool m_showsErrors;
+    // Whether the driver was shown a step, and so has an interface to dismiss at the end.
+    bool m_shown;
     bool m_over = false;
 };
 

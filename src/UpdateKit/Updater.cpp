@@ -18,7 +18,6 @@ constexpr const char* automaticDownloadsKey = "UKAutomaticallyDownloadsUpdates";
 constexpr const char* lastCheckTimeKey = "UKLastCheckTime";
 constexpr const char* nextCheckTimeKey = "UKNextCheckTime";
 constexpr const char* skippedVersionKey = "UKSkippedVersion";
-constexpr qint64 checkIntervalSeconds = 24 * 60 * 60;
 } // namespace
 
 Updater::Updater(QString hostBundlePath, QString applicationBundlePath, UserDriver& userDriver,
@@ -34,10 +33,15 @@ Updater::Updater(QString hostBundlePath, QString applicationBundlePath, UserDriv
     m_scheduleTimer.setSingleShot(true);
     m_scheduleTimer.setTimerType(Qt::VeryCoarseTimer);
     connect(&m_scheduleTimer, &QTimer::timeout, this, &Updater::scheduledCheckDue);
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                &Updater::installStagedUpdate);
 }
 
 Updater::~Updater() {
     delete m_session.data();
+    // Not installed by now, so not wanted: removed here rather than left to the next start.
+    discardStagedUpdate();
 }
 
 std::optional<UpdateError> Updater::start() {
@@ -49,9 +53,8 @@ std::optional<UpdateError> Updater::start() {
     setCanCheckForUpdates(true);
     if (m_automaticallyChecksForUpdates) {
         const auto stored = m_defaults.object(QString::fromLatin1(nextCheckTimeKey));
-        schedule(stored && stored->type() == PlistValue::Type::date
-                     ? stored->toDate()
-                     : QDateTime::currentDateTimeUtc().addSecs(checkIntervalSeconds));
+        schedule(stored && stored->type() == PlistValue::Type::date ? stored->toDate()
+                                                                    : nextCheckFromNow());
     }
     return std::nullopt;
 }
@@ -88,10 +91,10 @@ void Updater::setAutomaticallyChecksForUpdates(bool value) {
     storeSwitch(automaticChecksKey, value);
     if (!changed)
         return;
+    if (!value)
+        discardStagedUpdate();
     if (m_configuration)
-        schedule(value
-                     ? std::optional(QDateTime::currentDateTimeUtc().addSecs(checkIntervalSeconds))
-                     : std::nullopt);
+        schedule(value ? std::optional(nextCheckFromNow()) : std::nullopt);
     emit automaticallyChecksForUpdatesChanged();
     emit allowsAutomaticUpdatesChanged();
 }
@@ -100,13 +103,47 @@ void Updater::setAutomaticallyDownloadsUpdates(bool value) {
     const bool changed = value != m_automaticallyDownloadsUpdates;
     m_automaticallyDownloadsUpdates = value;
     storeSwitch(automaticDownloadsKey, value);
-    if (changed)
-        emit automaticallyDownloadsUpdatesChanged();
+    if (!changed)
+        return;
+    if (!value)
+        discardStagedUpdate();
+    emit automaticallyDownloadsUpdatesChanged();
 }
 
 void Updater::checkForUpdates() {
-    if (m_canCheckForUpdates)
-        runSession(true);
+    if (!m_canCheckForUpdates)
+        return;
+    // The user decides about what the feed offers now; a second copy beside it would be stale.
+    discardStagedUpdate();
+    runSession(true);
+}
+
+void Updater::installStagedUpdate() {
+    if (!m_stagedUpdate)
+        return;
+    const StagedUpdate update = *std::exchange(m_stagedUpdate, std::nullopt);
+    if (auto failed = update.install(m_applicationBundlePath))
+        qWarning("Update: %s", qUtf8Printable(*failed));
+}
+
+bool Updater::downloadsAutomatically() const {
+    return allowsAutomaticUpdates() && m_automaticallyDownloadsUpdates;
+}
+
+void Updater::keepStagedUpdate(const StagedUpdate& update) {
+    // The switches may have changed while it was being downloaded.
+    if (!downloadsAutomatically())
+        return update.discard();
+    discardStagedUpdate();
+    m_stagedUpdate = update;
+    qInfo("Update: version %s is ready and will be installed when the app quits.",
+          qUtf8Printable(update.version));
+    emit willInstallUpdateOnQuit(update.version);
+}
+
+void Updater::discardStagedUpdate() {
+    if (m_stagedUpdate)
+        std::exchange(m_stagedUpdate, std::nullopt)->discard();
 }
 
 void Updater::runSession(bool userInitiated) {
@@ -117,6 +154,9 @@ void Updater::runSession(bool userInitiated) {
         new UpdateSession(*m_configuration, m_driver, userInitiated,
                           skipped && skipped->isString() ? skipped->toString() : QString(), this);
     m_session = session;
+    if (!userInitiated && downloadsAutomatically())
+        session->downloadSilently(m_stagedUpdate ? m_stagedUpdate->version : QString());
+    connect(session, &UpdateSession::staged, this, &Updater::keepStagedUpdate);
     connect(session, &UpdateSession::checked, this, &Updater::recordCheck);
     connect(session, &UpdateSession::versionSkipped, this, [this](const QString& version) {
         m_defaults.set(QString::fromLatin1(skippedVersionKey), PlistValue::string(version));
@@ -156,8 +196,12 @@ void Updater::schedule(std::optional<QDateTime> due) {
     m_scheduleTimer.start(std::chrono::milliseconds(wait));
 }
 
+QDateTime Updater::nextCheckFromNow() const {
+    return QDateTime::currentDateTimeUtc().addSecs(m_updateCheckInterval.count());
+}
+
 void Updater::scheduledCheckDue() {
-    schedule(QDateTime::currentDateTimeUtc().addSecs(checkIntervalSeconds));
+    schedule(nextCheckFromNow());
     // A check that is already running (the user's) counts as today's.
     if (m_canCheckForUpdates)
         runSession(false);

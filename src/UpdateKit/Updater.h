@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StagedUpdate.h"
 #include "UpdateConfiguration.h"
 #include "UpdateError.h"
 
@@ -26,6 +27,12 @@ class UpdateSession;
 // the next scheduled check and a skipped version live in the application's defaults domain under
 // keys starting with "UK". While automatic checks are on, one check runs a day, the first a day
 // after they were switched on; while they are off, no timer runs at all.
+//
+// With automatic downloads on as well, a scheduled check that finds an installable update
+// downloads, verifies and unpacks it beside the bundle without showing anything, and the new
+// bundle takes the old one's place when the application quits (QCoreApplication::aboutToQuit),
+// without a relaunch. At most one update is staged: a newer one replaces it, and a check the user
+// asks for or switching the downloads off discards it.
 class Updater : public QObject {
     Q_OBJECT
 public:
@@ -48,12 +55,19 @@ public:
     // When the next scheduled check is due; none while automatic checks are off or not started.
     std::optional<QDateTime> nextScheduledCheck() const;
 
-    // A check the user asked for; does nothing while canCheckForUpdates() is false.
+    // A check the user asked for; does nothing while canCheckForUpdates() is false. It discards
+    // an update staged for the quit and offers what the feed has, as without automatic downloads.
     void checkForUpdates();
+
+    // Puts a staged update in place of the bundle, once; what happens when the application quits.
+    // Nothing when no update is staged.
+    void installStagedUpdate();
 
     const QString& applicationBundlePath() const { return m_applicationBundlePath; }
     // How long a connection may stay silent before it fails (30 s unless set).
     void setStallTimeout(std::chrono::seconds timeout) { m_stallTimeout = timeout; }
+    // The time between scheduled checks (a day unless set); counts from the next check on.
+    void setUpdateCheckInterval(std::chrono::seconds interval) { m_updateCheckInterval = interval; }
 
 signals:
     void canCheckForUpdatesChanged();
@@ -63,6 +77,8 @@ signals:
     void lastUpdateCheckDateChanged();
     // The new version is in place and starts when this process ends; the application quits now.
     void willRelaunchApplication();
+    // An update of that version is staged and will be installed when the application quits.
+    void willInstallUpdateOnQuit(const QString& version);
 
 private:
     std::optional<UpdateError> readConfiguration();
@@ -73,6 +89,10 @@ private:
     void recordCheck();
     void schedule(std::optional<QDateTime> due);
     void scheduledCheckDue();
+    QDateTime nextCheckFromNow() const;
+    bool downloadsAutomatically() const;
+    void keepStagedUpdate(const StagedUpdate& update);
+    void discardStagedUpdate();
 
     QString m_hostBundlePath;
     QString m_applicationBundlePath;
@@ -82,10 +102,12 @@ private:
     QPointer<UpdateSession> m_session;
     QTimer m_scheduleTimer;
     std::chrono::seconds m_stallTimeout{30};
+    std::chrono::seconds m_updateCheckInterval{24 * 60 * 60};
     bool m_canCheckForUpdates = false;
     bool m_automaticallyChecksForUpdates = false;
     bool m_automaticallyDownloadsUpdates = false;
     std::optional<QDateTime> m_lastUpdateCheckDate;
+    std::optional<StagedUpdate> m_stagedUpdate;
 };
 
 } // namespace UpdateKit

@@ -8,6 +8,7 @@
 #include "UpdateKit/UserDriver.h"
 #include "UpdateServer.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +68,13 @@ public:
 };
 
 using Steps = std::vector<std::string>;
+
+// Feed items whose update must not be installed, each with a part of the error it ends in.
+struct RefusedCase {
+    const char* name;
+    std::function<std::string()> item;
+    const char* message;
+};
 
 // A running bundle "1.0" beside a feed on 127.0.0.1 that offers what each test publishes, with
 // archives and items made by quorvel-release.
@@ -131,6 +139,46 @@ protected:
                              fs::directory_iterator()) == 1;
     }
     std::string served() const { return folder.file("served"); }
+    std::vector<RefusedCase> refusedCases();
+
+    // The updater again, with automatic checks on, downloads as given and the next check overdue:
+    // a scheduled check starts as soon as events are processed, and then one a second.
+    void restartWithScheduledChecks(bool downloads) {
+        updater.reset();
+        defaults.set(QStringLiteral("UKAutomaticallyChecksForUpdates"), PlistValue::boolean(true));
+        defaults.set(QStringLiteral("UKAutomaticallyDownloadsUpdates"),
+                     PlistValue::boolean(downloads));
+        defaults.set(QStringLiteral("UKNextCheckTime"),
+                     PlistValue::date(QDateTime::currentDateTimeUtc().addDays(-1)));
+        updater = std::make_unique<Updater>(bundle, bundle, driver, defaults);
+        updater->setStallTimeout(std::chrono::seconds(1));
+        updater->setUpdateCheckInterval(std::chrono::seconds(1));
+        staged = std::make_unique<QSignalSpy>(updater.get(), &Updater::willInstallUpdateOnQuit);
+        ASSERT_FALSE(updater->start().has_value());
+    }
+    // Waits until the next scheduled session is over or prompts.
+    void waitForScheduledSession() {
+        QSignalSpy canCheck(updater.get(), &Updater::canCheckForUpdatesChanged);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return canCheck.count() >= 2 || driver.prompt; }, 10000))
+            << trace();
+    }
+    // The versions of the bundles unpacked in staging folders beside the installed one.
+    std::vector<std::string> stagedVersions() const {
+        std::vector<std::string> versions;
+        for (const auto& entry : fs::directory_iterator(folder.file("installed"))) {
+            if (entry.path().filename() != "Test.app")
+                versions.push_back(UpdateKit::BundleInfo::read(
+                                       QString::fromStdString(entry.path() / "unpacked/Test.app"))
+                                       .version()
+                                       .toStdString());
+        }
+        return versions;
+    }
+    // The application quits as it does when the user quits it.
+    static void quitApplication() {
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+    }
 
     static inline const QString identifier = QStringLiteral("dev.example.test");
     TemporaryFolder folder;
@@ -140,6 +188,7 @@ protected:
     std::string publicKey;
     QString bundle;
     std::unique_ptr<Updater> updater;
+    std::unique_ptr<QSignalSpy> staged;
 };
 
 TEST_F(UpdateFlowTest, NothingNewerMeansNoUpdate) {
@@ -179,13 +228,8 @@ TEST_F(UpdateFlowTest, FoundUpdateIsDownloadedVerifiedAndUnpackedBesideTheBundle
     EXPECT_EQ(installedVersion(), "1.0");
 }
 
-TEST_F(UpdateFlowTest, RefusedUpdatesChangeNothing) {
-    struct Case {
-        const char* name;
-        std::function<std::string()> item;
-        const char* message;
-    };
-    const std::vector<Case> cases = {
+std::vector<RefusedCase> UpdateFlowTest::refusedCases() {
+    return {
         {"Tampered",
          [this] {
              const std::string item = publish(QStringLiteral("2.0"), "2.0.tar.gz");
@@ -224,7 +268,10 @@ TEST_F(UpdateFlowTest, RefusedUpdatesChangeNothing) {
         {"RedirectedToHTTP",
          [this] { return publish(QStringLiteral("2.0"), "redirect-http/2.0.tar.gz"); }, "insecure"},
     };
-    for (const Case& testCase : cases) {
+}
+
+TEST_F(UpdateFlowTest, RefusedUpdatesChangeNothing) {
+    for (const RefusedCase& testCase : refusedCases()) {
         SCOPED_TRACE(testCase.name);
         driver.steps.clear();
         driver.message.clear();
@@ -297,6 +344,119 @@ TEST_F(UpdateFlowTest, SkippedVersionIsRememberedAndInformationOnlyUpdatesOnlyPo
     EXPECT_TRUE(driver.found.isInformationOnlyUpdate);
     answer(driver.prompt, UpdateChoice::install);
     EXPECT_EQ(driver.steps, (Steps{"checking", "found 3.0", "dismissed"}));
+}
+
+TEST_F(UpdateFlowTest, ScheduledChecksShowNothingButAnUpdateToOffer) {
+    struct Case {
+        const char* name;
+        bool downloads;
+        std::function<std::string()> feed;
+        Steps steps;
+    };
+    const auto feedOf = [this](const std::string& items) {
+        std::ofstream(folder.file("items.xml")) << items;
+        return releaseTool({"feed", "Test", folder.file("items.xml")});
+    };
+    const std::vector<Case> cases = {
+        {"NothingNewer",
+         true,
+         [&] { return feedOf(publish(QStringLiteral("1.0"), "1.0.tar.gz")); },
+         {}},
+        {"BrokenFeed", true, [] { return std::string("<rss><channel>"); }, {}},
+        {"DownloadsOff",
+         false,
+         [&] { return feedOf(publish(QStringLiteral("2.0"), "2.0.tar.gz")); },
+         {"found 2.0", "dismissed"}},
+        {"InformationOnly",
+         true,
+         [&] {
+             return feedOf(releaseTool(
+                 {"info-item", "--version", "3.0", "--link", "https://example.org/3.0"}));
+         },
+         {"found 3.0", "dismissed"}},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        driver.steps.clear();
+        std::ofstream(served() + "/appcast.xml") << testCase.feed();
+        restartWithScheduledChecks(testCase.downloads);
+        waitForScheduledSession();
+        if (driver.prompt)
+            answer(driver.prompt, UpdateChoice::dismiss);
+        EXPECT_EQ(driver.steps, testCase.steps);
+        EXPECT_TRUE(updater->lastUpdateCheckDate().has_value());
+        EXPECT_EQ(staged->count(), 0);
+        EXPECT_TRUE(onlyTheBundleIsInstalled());
+    }
+}
+
+TEST_F(UpdateFlowTest, AutomaticDownloadIsStagedSilentlyAndInstalledAtQuit) {
+    writeFeed(publish(QStringLiteral("1.5"), "1.5.tar.gz") +
+              publish(QStringLiteral("2.0"), "2.0.tar.gz"));
+    restartWithScheduledChecks(true);
+    waitForScheduledSession();
+    EXPECT_EQ(driver.steps, Steps{}) << "no window and no driver step";
+    ASSERT_EQ(staged->count(), 1);
+    EXPECT_EQ(staged->front().front().toString(), "2.0");
+    EXPECT_EQ(stagedVersions(), std::vector<std::string>{"2.0"});
+    EXPECT_EQ(installedVersion(), "1.0") << "nothing changes before the quit";
+
+    quitApplication();
+    EXPECT_EQ(installedVersion(), "2.0");
+    EXPECT_TRUE(onlyTheBundleIsInstalled()) << "the old bundle is removed";
+    EXPECT_EQ(driver.steps, Steps{});
+    updater->installStagedUpdate();
+    EXPECT_EQ(installedVersion(), "2.0") << "installed once";
+}
+
+TEST_F(UpdateFlowTest, RefusedAutomaticDownloadsLeaveNothingStaged) {
+    for (const RefusedCase& testCase : refusedCases()) {
+        SCOPED_TRACE(testCase.name);
+        writeFeed(testCase.item());
+        restartWithScheduledChecks(true);
+        waitForScheduledSession();
+        EXPECT_EQ(driver.steps, Steps{}) << "errors are not shown";
+        EXPECT_EQ(staged->count(), 0);
+        EXPECT_TRUE(onlyTheBundleIsInstalled());
+        updater->installStagedUpdate();
+        EXPECT_EQ(installedVersion(), "1.0");
+    }
+}
+
+TEST_F(UpdateFlowTest, OneUpdateAtMostIsStagedAndOnlyWhileWanted) {
+    writeFeed(publish(QStringLiteral("2.0"), "2.0.tar.gz"));
+    restartWithScheduledChecks(true);
+    waitForScheduledSession();
+    ASSERT_EQ(stagedVersions(), std::vector<std::string>{"2.0"});
+    waitForScheduledSession();
+    EXPECT_EQ(staged->count(), 1) << "the same version is not fetched again";
+    EXPECT_EQ(stagedVersions(), std::vector<std::string>{"2.0"});
+
+    writeFeed(publish(QStringLiteral("3.0"), "3.0.tar.gz"));
+    waitForScheduledSession();
+    EXPECT_EQ(staged->count(), 2);
+    EXPECT_EQ(stagedVersions(), std::vector<std::string>{"3.0"}) << "the newer one replaces it";
+
+    updater->setAutomaticallyDownloadsUpdates(false);
+    EXPECT_EQ(stagedVersions(), std::vector<std::string>{}) << "switched off: discarded";
+    updater->setAutomaticallyDownloadsUpdates(true);
+    waitForScheduledSession();
+    ASSERT_EQ(stagedVersions(), std::vector<std::string>{"3.0"});
+    updater->setAutomaticallyChecksForUpdates(false);
+    EXPECT_EQ(stagedVersions(), std::vector<std::string>{}) << "not allowed: discarded";
+
+    updater->setAutomaticallyChecksForUpdates(true);
+    waitForScheduledSession();
+    ASSERT_EQ(stagedVersions(), std::vector<std::string>{"3.0"});
+    updater->checkForUpdates();
+    EXPECT_EQ(stagedVersions(), std::vector<std::string>{})
+        << "the user's check offers the update as without automatic downloads";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return sessionPaused(); }, 10000)) << trace();
+    EXPECT_EQ(driver.steps, (Steps{"checking", "found 3.0"}));
+    answer(driver.prompt, UpdateChoice::dismiss);
+    updater->installStagedUpdate();
+    EXPECT_EQ(installedVersion(), "1.0");
+    EXPECT_TRUE(onlyTheBundleIsInstalled());
 }
 
 } // namespace
