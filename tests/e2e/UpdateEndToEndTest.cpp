@@ -6,7 +6,9 @@
 #include "TestArchive.h"
 #include "UpdateServer.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -159,6 +161,38 @@ protected:
         std::ifstream in(root.file("app.stderr"));
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    // The command lines (words ended by NUL) of the installed bundle's app among the processes
+    // this test adopted or started.
+    std::vector<std::string> installedAppsRunning() const {
+        const std::string program = installed + "/Contents/MacOS/Quorvel";
+        std::vector<std::string> running;
+        for (pid_t child : children()) {
+            std::ifstream commandLine("/proc/" + std::to_string(child) + "/cmdline");
+            const std::string words(std::istreambuf_iterator<char>(commandLine), {});
+            if (words.starts_with(program + '\0'))
+                running.push_back(words);
+        }
+        return running;
+    }
+    // The app's defaults with automatic checks on, downloads as given and the next check
+    // overdue, so that the app runs a scheduled check as soon as it has started.
+    void scheduleCheckAtStart(bool downloads) {
+        fs::create_directories(root.file("config/quorvel"));
+        const PlistValue::Dictionary domain{
+            {QStringLiteral("UKAutomaticallyChecksForUpdates"), PlistValue::boolean(true)},
+            {QStringLiteral("UKAutomaticallyDownloadsUpdates"), PlistValue::boolean(downloads)},
+            {QStringLiteral("UKNextCheckTime"),
+             PlistValue::date(QDateTime::currentDateTimeUtc().addDays(-1))}};
+        QFile file(QString::fromStdString(root.file("config/quorvel/dev.tessom.quorvel.plist")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(PlistValue::dictionary(domain).toBinary());
+    }
+    void tamper(const std::string& archive) {
+        std::fstream file(archive, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(fs::file_size(archive) / 2));
+        file.put('!');
+    }
+    bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
     bool leftoversBesideTheBundle() const {
         for (const auto& entry : fs::directory_iterator(root.file("installed"))) {
             if (entry.path().filename() != "Quorvel.app")
@@ -208,14 +242,8 @@ TEST_F(UpdateEndToEndTest, AgentInstallsTheUpdateAndTheNewVersionTakesOver) {
         return run.status == 0 && json::parse(run.standardOutput)["version"] == "2.0";
     })) << log();
     const std::string program = installed + "/Contents/MacOS/Quorvel";
-    std::vector<std::string> relaunched;
-    for (pid_t child : children()) {
-        std::ifstream commandLine("/proc/" + std::to_string(child) + "/cmdline");
-        const std::string words(std::istreambuf_iterator<char>(commandLine), {});
-        if (words.starts_with(program + '\0'))
-            relaunched.push_back(words);
-    }
-    EXPECT_EQ(relaunched, std::vector<std::string>{program + '\0' + "--settings" + '\0'})
+    EXPECT_EQ(installedAppsRunning(),
+              std::vector<std::string>{program + '\0' + "--settings" + '\0'})
         << "the same program with the same arguments";
     EXPECT_TRUE(eventually([this] { return !leftoversBesideTheBundle(); }))
         << "the old bundle is removed once the new one runs";
@@ -296,12 +324,7 @@ TEST_F(UpdateEndToEndTest, CancelDuringTheCheckTheDownloadAndAtThePrompt) {
 
 TEST_F(UpdateEndToEndTest, RefusedUpdatesLeaveTheRunningAppInPlace) {
     const std::string tampered = publish("2.0", "2.0.tar");
-    {
-        const std::string archive = root.file("served/2.0.tar");
-        std::fstream file(archive, std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(static_cast<std::streamoff>(fs::file_size(archive) / 2));
-        file.put('!');
-    }
+    tamper(root.file("served/2.0.tar"));
     startApp();
     writeFeed(tampered);
     command({"updates", "check"});
@@ -353,4 +376,59 @@ TEST_F(UpdateEndToEndTest, ABundleFolderThatCannotBeWrittenTurnsUpdatesOff) {
                                      "manager that installed it.");
     EXPECT_EQ(status["can-check"], false);
     ::chmod(root.file("installed").c_str(), 0755);
+}
+
+TEST_F(UpdateEndToEndTest, AutomaticDownloadIsInstalledWhenTheAppQuitsWithoutARelaunch) {
+    struct Case {
+        const char* name;
+        bool tampered;
+        const char* logLine;
+        const char* versionAfterQuit;
+    };
+    for (const Case& testCase :
+         {Case{"Signed", false, "version 2.0 is ready and will be installed when the app quits",
+               "2.0"},
+          Case{"Tampered", true, "signature does not match", "1.0"}}) {
+        SCOPED_TRACE(testCase.name);
+        fs::remove_all(installed);
+        installed = makeBundle(root.file("installed"), "1.0");
+        fs::remove_all(root.file("builds/2.0"));
+        writeFeed(publish("2.0", "2.0.tar"));
+        if (testCase.tampered)
+            tamper(root.file("served/2.0.tar"));
+        scheduleCheckAtStart(true);
+        startApp();
+        ASSERT_TRUE(eventually([&] { return logHas(testCase.logLine); })) << log();
+        const json status = command({"updates", "status"});
+        EXPECT_EQ(status["phase"], "idle") << "agents see no session";
+        EXPECT_EQ(status["version"], "");
+        EXPECT_EQ(status["can-install"], false);
+        EXPECT_EQ(status["can-dismiss"], false) << "no alert";
+        EXPECT_EQ(infoVersion(installed), "1.0") << "nothing changes while the app runs";
+        EXPECT_EQ(leftoversBesideTheBundle(), !testCase.tampered) << "staged beside the bundle";
+
+        command({"app", "quit"});
+        EXPECT_EQ(app->waitForExit(std::chrono::seconds(30)), 0) << log();
+        EXPECT_EQ(infoVersion(installed), testCase.versionAfterQuit);
+        EXPECT_FALSE(leftoversBesideTheBundle());
+        EXPECT_EQ(installedAppsRunning(), std::vector<std::string>{}) << "no relaunch";
+        app.reset();
+    }
+}
+
+TEST_F(UpdateEndToEndTest, WithoutAutomaticDownloadsTheScheduledCheckPrompts) {
+    writeFeed(publish("2.0", "2.0.tar"));
+    scheduleCheckAtStart(false);
+    startApp();
+    ASSERT_TRUE(reach("available")) << log();
+    const json status = command({"updates", "status"});
+    EXPECT_EQ(status["version"], "2.0");
+    EXPECT_EQ(status["can-install"], true);
+    EXPECT_EQ(std::count(phases.begin(), phases.end(), "checking"), 0)
+        << "a scheduled check shows no checking step";
+    EXPECT_FALSE(leftoversBesideTheBundle()) << "nothing is downloaded before the answer";
+    EXPECT_EQ(command({"updates", "cancel"})["phase"], "cancelled");
+    command({"app", "quit"});
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(30)), 0) << log();
+    EXPECT_EQ(infoVersion(installed), "1.0");
 }
