@@ -142,8 +142,9 @@ protected:
     std::vector<RefusedCase> refusedCases();
 
     // The updater again, with automatic checks on, downloads as given and the next check overdue:
-    // a scheduled check starts as soon as events are processed, and then one a second.
-    void restartWithScheduledChecks(bool downloads) {
+    // a scheduled check starts as soon as events are processed, the next ones `interval` apart.
+    void restartWithScheduledChecks(bool downloads,
+                                    std::chrono::seconds interval = std::chrono::hours(24)) {
         updater.reset();
         defaults.set(QStringLiteral("UKAutomaticallyChecksForUpdates"), PlistValue::boolean(true));
         defaults.set(QStringLiteral("UKAutomaticallyDownloadsUpdates"),
@@ -152,7 +153,7 @@ protected:
                      PlistValue::date(QDateTime::currentDateTimeUtc().addDays(-1)));
         updater = std::make_unique<Updater>(bundle, bundle, driver, defaults);
         updater->setStallTimeout(std::chrono::seconds(1));
-        updater->setUpdateCheckInterval(std::chrono::seconds(1));
+        updater->setUpdateCheckInterval(interval);
         staged = std::make_unique<QSignalSpy>(updater.get(), &Updater::willInstallUpdateOnQuit);
         ASSERT_FALSE(updater->start().has_value());
     }
@@ -425,7 +426,7 @@ TEST_F(UpdateFlowTest, RefusedAutomaticDownloadsLeaveNothingStaged) {
 
 TEST_F(UpdateFlowTest, OneUpdateAtMostIsStagedAndOnlyWhileWanted) {
     writeFeed(publish(QStringLiteral("2.0"), "2.0.tar.gz"));
-    restartWithScheduledChecks(true);
+    restartWithScheduledChecks(true, std::chrono::seconds(1));
     waitForScheduledSession();
     ASSERT_EQ(stagedVersions(), std::vector<std::string>{"2.0"});
     waitForScheduledSession();
@@ -444,8 +445,13 @@ TEST_F(UpdateFlowTest, OneUpdateAtMostIsStagedAndOnlyWhileWanted) {
     ASSERT_EQ(stagedVersions(), std::vector<std::string>{"3.0"});
     updater->setAutomaticallyChecksForUpdates(false);
     EXPECT_EQ(stagedVersions(), std::vector<std::string>{}) << "not allowed: discarded";
+    updater->installStagedUpdate();
+    EXPECT_EQ(installedVersion(), "1.0");
+}
 
-    updater->setAutomaticallyChecksForUpdates(true);
+TEST_F(UpdateFlowTest, UsersCheckDiscardsTheStagedUpdateAndOffersWhatTheFeedHas) {
+    writeFeed(publish(QStringLiteral("3.0"), "3.0.tar.gz"));
+    restartWithScheduledChecks(true);
     waitForScheduledSession();
     ASSERT_EQ(stagedVersions(), std::vector<std::string>{"3.0"});
     updater->checkForUpdates();
