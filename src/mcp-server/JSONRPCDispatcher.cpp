@@ -83,8 +83,9 @@ JSONRPCDispatcher::JSONRPCDispatcher(Sender send, std::size_t maxConcurrentReque
     : send_(std::move(send)), pool_(maxConcurrentRequests) {}
 
 void JSONRPCDispatcher::onRequest(std::string method, RequestHandler handler,
-                                  Cancellation cancellation) {
-    requestHandlers_.insert_or_assign(std::move(method), Method{std::move(handler), cancellation});
+                                  Cancellation cancellation, Execution execution) {
+    requestHandlers_.insert_or_assign(std::move(method),
+                                      Method{std::move(handler), cancellation, execution});
 }
 
 void JSONRPCDispatcher::onNotification(std::string method, NotificationHandler handler) {
@@ -169,6 +170,10 @@ void JSONRPCDispatcher::dispatchRequest(const json& id, const std::string& metho
     auto call = startRequest(id, handler->second.cancellation);
     if (!call) {
         answer(id, errorBody({Kind::invalidRequest, "id is already in use"}));
+        return;
+    }
+    if (handler->second.execution == Execution::immediate) {
+        finishRequest(id, runHandler(handler->second.handler, params, *call));
         return;
     }
     pool_.submit(

@@ -25,11 +25,16 @@ public:
     using Sender = std::function<void(const std::string& message)>;
 
     enum class Cancellation { allowed, ignored };
+    // Where a request runs: on a worker, concurrently with others, or at once on the reading
+    // thread, answered before the next message is read. The latter is for quick requests without
+    // input or output of their own (the handshake): answering them starts no thread.
+    enum class Execution { worker, immediate };
 
     explicit JSONRPCDispatcher(Sender send, std::size_t maxConcurrentRequests = 8);
 
     void onRequest(std::string method, RequestHandler handler,
-                   Cancellation cancellation = Cancellation::allowed);
+                   Cancellation cancellation = Cancellation::allowed,
+                   Execution execution = Execution::worker);
     void onNotification(std::string method, NotificationHandler handler);
 
     void receive(std::string_view message);
@@ -56,6 +61,7 @@ private:
     struct Method {
         RequestHandler handler;
         Cancellation cancellation;
+        Execution execution;
     };
     struct Request {
         Cancellation cancellation;

@@ -20,7 +20,7 @@ MCPServer::MCPServer(MCPServerIdentity identity, json capabilities, MCPStdioTran
     dispatcher_.onRequest(
         "initialize",
         [this](const json& params, const CallCancellation&) { return initialize(params); },
-        JSONRPCDispatcher::Cancellation::ignored);
+        JSONRPCDispatcher::Cancellation::ignored, JSONRPCDispatcher::Execution::immediate);
     dispatcher_.onRequest("ping",
                           [](const json&, const CallCancellation&) { return json::object(); });
     dispatcher_.onNotification("notifications/initialized", [](const json&) {});

@@ -185,6 +185,36 @@ TEST_F(DispatcherTest, RunsRequestsConcurrently) {
     EXPECT_EQ(outbox.messages().size(), 2u);
 }
 
+// A quick request is answered before `receive` returns, by the reading thread itself, even while
+// a worker is busy.
+TEST_F(DispatcherTest, ImmediateRequestIsAnsweredOnTheReadingThread) {
+    std::latch started(1), release(1);
+    dispatcher.onRequest("slow", [&](const json&, const CallCancellation&) {
+        started.count_down();
+        release.wait();
+        return "slow";
+    });
+    std::thread::id ranOn;
+    dispatcher.onRequest(
+        "quick",
+        [&ranOn](const json&, const CallCancellation&) {
+            ranOn = std::this_thread::get_id();
+            return "quick";
+        },
+        JSONRPCDispatcher::Cancellation::ignored, JSONRPCDispatcher::Execution::immediate);
+    dispatcher.receive(R"({"jsonrpc":"2.0","id":1,"method":"slow"})");
+    started.wait();
+    dispatcher.receive(R"({"jsonrpc":"2.0","id":2,"method":"quick"})");
+    const auto beforeRelease = outbox.messages();
+    release.count_down();
+    dispatcher.finish();
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    ASSERT_EQ(beforeRelease.size(), 1u);
+    EXPECT_EQ(beforeRelease.front()["id"], 2);
+    EXPECT_EQ(beforeRelease.front()["result"], "quick");
+    EXPECT_EQ(outbox.messages().size(), 2u);
+}
+
 TEST_F(DispatcherTest, CancelledRequestIsToldAndNotAnswered) {
     std::latch started(1), release(1);
     bool finished = false;
