@@ -68,19 +68,24 @@ public:
         if (!entries || entries->count > (table_ - entries->start) / (2 * referenceSize_)) {
             return std::nullopt;
         }
-        Strings found;
+        // Keys that cannot be one asked for are passed over unread, and each value is read once
+        // at the end, so a text that many entries name costs no more than one that a single
+        // entry names.
+        std::size_t longestKey = 0;
+        for (const auto& key : keys) {
+            longestKey = std::max(longestKey, key.size());
+        }
+        std::map<std::string, std::uint64_t> valueObjects;
         for (std::uint64_t index = 0; index < entries->count; ++index) {
-            const auto keyReference = reference(entries->start, index);
-            const auto valueReference = reference(entries->start, entries->count + index);
-            const auto key = text(keyReference);
-            if (!key || !isWanted(keys, *key)) {
-                continue;
+            const auto key = text(reference(entries->start, index), longestKey);
+            if (key && isWanted(keys, *key)) {
+                valueObjects[*key] = reference(entries->start, entries->count + index);
             }
-            auto value = text(valueReference);
-            if (value) {
-                found[*key] = std::move(*value);
-            } else {
-                found.erase(*key);
+        }
+        Strings found;
+        for (const auto& [key, object] : valueObjects) {
+            if (auto value = text(object)) {
+                found.emplace(key, std::move(*value));
             }
         }
         return found;
@@ -155,8 +160,10 @@ private:
         return Length{*count, at + 2 + width};
     }
 
-    // The object `object` as UTF-8 text, when it is an ASCII or UTF-16 string.
-    std::optional<std::string> text(std::uint64_t object) const {
+    // The object `object` as UTF-8 text, when it is an ASCII or UTF-16 string of at most
+    // `maxLength` characters.
+    std::optional<std::string> text(std::uint64_t object,
+                                    std::uint64_t maxLength = UINT64_MAX) const {
         const auto at = offsetOf(object);
         const unsigned kind = at ? byteAt(in_, *at) >> 4 : 0;
         if (kind != asciiKind && kind != utf16Kind) {
@@ -164,7 +171,8 @@ private:
         }
         const std::size_t unit = kind == utf16Kind ? 2 : 1;
         const auto length = lengthAt(*at);
-        if (!length || length->count > (table_ - length->start) / unit) {
+        if (!length || length->count > maxLength ||
+            length->count > (table_ - length->start) / unit) {
             return std::nullopt;
         }
         const auto bytes = in_.substr(length->start, length->count * unit);

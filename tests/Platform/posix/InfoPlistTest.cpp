@@ -405,6 +405,26 @@ TEST_F(InfoPlistTest, HostileBinaryInputGivesNothingOrLess) {
     }
 }
 
+// A file may name one large text as the key or the value of many entries; each text is read
+// once, so such a file takes no longer to read than its size says.
+TEST_F(InfoPlistTest, ALargeTextNamedByManyEntriesIsReadOnce) {
+    constexpr std::uint32_t count = 150000;
+    std::string dictionary{'\xDF', '\x12'};
+    dictionary += BinaryPlist::bigEndian(count, 4);
+    for (std::uint32_t index = 0; index < count; ++index) {
+        dictionary.push_back(index % 2 == 0 ? '\x01' : '\x02');
+    }
+    for (std::uint32_t index = 0; index < count; ++index) {
+        dictionary.push_back('\x03');
+    }
+    const std::string large(300000, 'v');
+    const auto longText = std::string{'\x5F', '\x12'} + BinaryPlist::bigEndian(large.size(), 4);
+    BinaryPlist made;
+    made.objects = {dictionary, longText + large, ascii("CFBundleIdentifier"), longText + large};
+    made.offsetSize = 4;
+    EXPECT_EQ(InfoPlist::stringsIn(made.bytes(), keys), Strings({{"CFBundleIdentifier", large}}));
+}
+
 // A file cut short anywhere reads as damage, never as other values.
 TEST_F(InfoPlistTest, TruncatedFilesGiveNothingOrTheirOwnValues) {
     const auto full = written(dictionaryOf(
