@@ -225,7 +225,7 @@ private:
         return value.has_value();
     }
 
-    // Passes over the value `opened` starts, containers with all they hold.
+    // Passes over the value that `current` opens, a container with all it holds.
     bool skipValue(Tag current) {
         std::vector<std::string_view> open;
         for (;;) {
