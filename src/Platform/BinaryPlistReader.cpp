@@ -1,5 +1,7 @@
 #include "BinaryPlistReader.h"
 
+#include "Platform/posix/BinaryPlistLayout.h"
+
 #include <QTimeZone>
 #include <bit>
 #include <cmath>
@@ -7,8 +9,6 @@
 
 namespace {
 
-constexpr qsizetype headerSize = 8;
-constexpr qsizetype trailerSize = 32;
 // Seconds from 1970-01-01 to the format's reference date, 2001-01-01 (UTC).
 constexpr qint64 referenceDateOffset = 978'307'200;
 
@@ -18,69 +18,22 @@ bool isIntegerSize(quint64 size) {
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& bytes) : m_bytes(bytes) {}
+    Reader(const QByteArray& bytes, const BinaryPlistLayout& layout)
+        : m_bytes(bytes), m_layout(layout) {}
 
     std::optional<PlistValue> read() {
-        if (m_bytes.size() < headerSize + trailerSize || !m_bytes.startsWith("bplist00"))
-            return std::nullopt;
-        const qsizetype trailer = m_bytes.size() - trailerSize;
-        m_offsetSize = byteAt(trailer + 6);
-        m_referenceSize = byteAt(trailer + 7);
-        m_objectCount = bigEndian(trailer + 8, 8);
-        const quint64 top = bigEndian(trailer + 16, 8);
-        m_tableOffset = bigEndian(trailer + 24, 8);
-        if (!isIntegerSize(m_offsetSize) || !isIntegerSize(m_referenceSize) ||
-            m_tableOffset < quint64(headerSize) || m_tableOffset > quint64(trailer) ||
-            m_objectCount == 0 || top >= m_objectCount ||
-            m_objectCount > (quint64(trailer) - m_tableOffset) / m_offsetSize)
+        if (!isIntegerSize(m_layout.offsetSize()) || !isIntegerSize(m_layout.referenceSize()))
             return std::nullopt;
         // Shared containers are expanded where they are used; this keeps a small file from
         // describing an enormous value.
         m_valueBudget = 2 * quint64(m_bytes.size()) + 64;
-        m_onPath.assign(m_objectCount, false);
-        return value(top, 0);
+        m_onPath.assign(m_layout.objectCount(), false);
+        return value(m_layout.topObject(), 0);
     }
 
 private:
-    quint64 byteAt(quint64 at) const { return quint8(m_bytes.at(qsizetype(at))); }
-
-    quint64 bigEndian(quint64 at, quint64 size) const {
-        quint64 result = 0;
-        for (quint64 i = 0; i < size; ++i)
-            result = (result << 8) | byteAt(at + i);
-        return result;
-    }
-
-    // Whether [at, at + size) lies within the objects, before the offset table.
-    bool fits(quint64 at, quint64 size) const {
-        return at <= m_tableOffset && size <= m_tableOffset - at;
-    }
-
-    std::optional<quint64> objectOffset(quint64 object) const {
-        if (object >= m_objectCount)
-            return std::nullopt;
-        const quint64 offset = bigEndian(m_tableOffset + object * m_offsetSize, m_offsetSize);
-        if (offset < quint64(headerSize) || !fits(offset, 1))
-            return std::nullopt;
-        return offset;
-    }
-
-    // The count in a marker's low nibble, or in the integer object after it; `at` moves past.
-    std::optional<quint64> count(quint64& at, quint64 nibble) const {
-        if (nibble != 0xF)
-            return nibble;
-        if (!fits(at, 1) || (byteAt(at) & 0xF0) != 0x10)
-            return std::nullopt;
-        const quint64 size = quint64(1) << (byteAt(at) & 0x0F);
-        if (size > 8 || !fits(at + 1, size))
-            return std::nullopt;
-        const quint64 result = bigEndian(at + 1, size);
-        at += 1 + size;
-        return result;
-    }
-
     std::optional<PlistValue> value(quint64 object, int depth) {
-        const auto offset = objectOffset(object);
+        const auto offset = m_layout.offsetOf(object);
         if (!offset || depth > BinaryPlistReader::maxDepth || m_valueBudget == 0 ||
             m_onPath[object])
             return std::nullopt;
@@ -92,62 +45,60 @@ private:
     }
 
     std::optional<PlistValue> valueAt(quint64 at, int depth) {
-        const quint64 marker = byteAt(at);
-        const quint64 nibble = marker & 0x0F;
-        ++at;
-        switch (marker >> 4) {
+        const auto header = m_layout.header(at);
+        if (!header)
+            return std::nullopt;
+        const quint64 count = header->count;
+        const quint64 contents = header->contents;
+        switch (header->kind) {
         case 0x0:
-            if (nibble == 0x8 || nibble == 0x9)
-                return PlistValue::boolean(nibble == 0x9);
+            if (count == 0x8 || count == 0x9)
+                return PlistValue::boolean(count == 0x9);
             return std::nullopt;
         case 0x1:
-            return integer(at, quint64(1) << nibble);
+            return integer(contents, quint64(1) << count);
         case 0x2:
-            return real(at, quint64(1) << nibble);
+            return real(contents, quint64(1) << count);
         case 0x3:
-            return nibble == 0x3 ? date(at) : std::nullopt;
-        default:
-            break;
-        }
-        const auto length = count(at, nibble);
-        if (!length)
-            return std::nullopt;
-        switch (marker >> 4) {
+            return count == 0x3 ? date(contents) : std::nullopt;
         case 0x4:
-            return data(at, *length);
+            return data(contents, count);
         case 0x5:
-            return latin1(at, *length);
+            return latin1(contents, count);
         case 0x6:
-            return utf16(at, *length);
+            return utf16(contents, count);
         case 0xA:
-            return array(at, *length, depth);
+            return array(contents, count, depth);
         case 0xD:
-            return dictionary(at, *length, depth);
+            return dictionary(contents, count, depth);
         default:
             return std::nullopt;
         }
     }
 
     std::optional<PlistValue> integer(quint64 at, quint64 size) const {
-        if (size > 8 || !fits(at, size))
+        const auto raw = size <= 8 ? m_layout.number(at, unsigned(size)) : std::nullopt;
+        if (!raw)
             return std::nullopt;
-        const quint64 raw = bigEndian(at, size);
         // Eight bytes are signed; shorter ones are not.
-        return PlistValue::integer(size == 8 ? std::bit_cast<qint64>(raw) : qint64(raw));
+        return PlistValue::integer(size == 8 ? std::bit_cast<qint64>(*raw) : qint64(*raw));
     }
 
     std::optional<PlistValue> real(quint64 at, quint64 size) const {
-        if (size == 4 && fits(at, 4))
-            return PlistValue::real(std::bit_cast<float>(quint32(bigEndian(at, 4))));
-        if (size == 8 && fits(at, 8))
-            return PlistValue::real(std::bit_cast<double>(bigEndian(at, 8)));
-        return std::nullopt;
+        const auto raw =
+            size == 4 || size == 8 ? m_layout.number(at, unsigned(size)) : std::nullopt;
+        if (!raw)
+            return std::nullopt;
+        if (size == 4)
+            return PlistValue::real(std::bit_cast<float>(quint32(*raw)));
+        return PlistValue::real(std::bit_cast<double>(*raw));
     }
 
     std::optional<PlistValue> date(quint64 at) const {
-        if (!fits(at, 8))
+        const auto raw = m_layout.number(at, 8);
+        if (!raw)
             return std::nullopt;
-        const double seconds = std::bit_cast<double>(bigEndian(at, 8));
+        const double seconds = std::bit_cast<double>(*raw);
         const double milliseconds = (seconds + double(referenceDateOffset)) * 1000.0;
         // Outside what a date can hold (and NaN) is damage.
         if (!(milliseconds > -8.0e15 && milliseconds < 8.0e15))
@@ -158,33 +109,34 @@ private:
     }
 
     std::optional<PlistValue> data(quint64 at, quint64 length) const {
-        if (!fits(at, length))
+        if (!m_layout.fits(at, length))
             return std::nullopt;
         return PlistValue::data(m_bytes.mid(qsizetype(at), qsizetype(length)));
     }
 
     std::optional<PlistValue> latin1(quint64 at, quint64 length) const {
-        if (!fits(at, length))
+        if (!m_layout.fits(at, length))
             return std::nullopt;
         return PlistValue::string(QString::fromLatin1(m_bytes.constData() + at, qsizetype(length)));
     }
 
     std::optional<PlistValue> utf16(quint64 at, quint64 units) const {
-        if (units > m_tableOffset / 2 || !fits(at, units * 2))
+        if (!m_layout.fits(at, units, 2))
             return std::nullopt;
         QString text(qsizetype(units), Qt::Uninitialized);
         for (quint64 unit = 0; unit < units; ++unit)
-            text[qsizetype(unit)] = QChar(char16_t(bigEndian(at + 2 * unit, 2)));
+            text[qsizetype(unit)] = QChar(char16_t(*m_layout.number(at + 2 * unit, 2)));
         return PlistValue::string(text);
     }
 
     // The object numbers of `length` references starting at `at`.
     std::optional<std::vector<quint64>> references(quint64 at, quint64 length) const {
-        if (length > m_tableOffset / m_referenceSize || !fits(at, length * m_referenceSize))
+        const quint64 size = m_layout.referenceSize();
+        if (!m_layout.fits(at, length, size))
             return std::nullopt;
         std::vector<quint64> objects(length);
         for (quint64 i = 0; i < length; ++i)
-            objects[i] = bigEndian(at + i * m_referenceSize, m_referenceSize);
+            objects[i] = *m_layout.referenceAt(at + i * size);
         return objects;
     }
 
@@ -204,7 +156,7 @@ private:
     }
 
     std::optional<PlistValue> dictionary(quint64 at, quint64 length, int depth) {
-        if (length > m_tableOffset)
+        if (length > m_layout.objectsEnd())
             return std::nullopt;
         const auto objects = references(at, 2 * length);
         if (!objects)
@@ -223,10 +175,7 @@ private:
     }
 
     const QByteArray& m_bytes;
-    quint64 m_offsetSize = 0;
-    quint64 m_referenceSize = 0;
-    quint64 m_objectCount = 0;
-    quint64 m_tableOffset = 0;
+    const BinaryPlistLayout& m_layout;
     quint64 m_valueBudget = 0;
     std::vector<bool> m_onPath;
 };
@@ -236,7 +185,11 @@ private:
 namespace BinaryPlistReader {
 
 std::optional<PlistValue> read(const QByteArray& bytes) {
-    return Reader(bytes).read();
+    const auto layout =
+        BinaryPlistLayout::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (!layout)
+        return std::nullopt;
+    return Reader(bytes, *layout).read();
 }
 
 } // namespace BinaryPlistReader

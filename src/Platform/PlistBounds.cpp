@@ -1,21 +1,21 @@
 #include "PlistBounds.h"
 
+#include "Platform/posix/BinaryPlistLayout.h"
+
 #include <optional>
 #include <vector>
 
 namespace {
 
-// The binary format: "bplist00", objects, an offset table, and a 32-byte trailer that gives the
-// sizes of offsets and references, the number of objects and where the offset table starts.
+// The binary format: objects that refer to each other by number, so one object may be shared by
+// many containers and a container may (wrongly) hold itself.
 class BinaryPlist {
 public:
-    explicit BinaryPlist(const QByteArray& bytes) : m_bytes(bytes) {}
+    explicit BinaryPlist(const BinaryPlistLayout& layout) : m_layout(layout) {}
 
     bool acceptable() {
-        if (!readTrailer())
-            return false;
-        m_state.assign(m_objectCount, unvisited);
-        m_values.assign(m_objectCount, 0);
+        m_state.assign(m_layout.objectCount(), unvisited);
+        m_values.assign(m_layout.objectCount(), 0);
         return walk();
     }
 
@@ -25,69 +25,17 @@ private:
         quint64 object;
         quint64 nextChild;
         quint64 childCount;
-        qsizetype references;
+        quint64 references;
         bool container;
     };
 
-    std::optional<quint64> number(qsizetype at, int size) const {
-        if (at < 0 || size < 1 || size > 8 || at + size > m_bytes.size())
-            return std::nullopt;
-        quint64 value = 0;
-        for (int index = 0; index < size; ++index)
-            value = value << 8 | quint8(m_bytes[at + index]);
-        return value;
-    }
-
-    bool readTrailer() {
-        const qsizetype trailer = m_bytes.size() - 32;
-        if (trailer < 8)
-            return false;
-        m_offsetSize = quint8(m_bytes[trailer + 6]);
-        m_referenceSize = quint8(m_bytes[trailer + 7]);
-        const auto count = number(trailer + 8, 8);
-        const auto top = number(trailer + 16, 8);
-        const auto table = number(trailer + 24, 8);
-        if (!count || !top || !table || m_offsetSize < 1 || m_offsetSize > 8 ||
-            m_referenceSize < 1 || m_referenceSize > 8 || *count == 0 || *top >= *count ||
-            *count > quint64(trailer) || *table > quint64(trailer) ||
-            *count * m_offsetSize > quint64(trailer) - *table)
-            return false;
-        m_objectCount = *count;
-        m_top = *top;
-        m_table = qsizetype(*table);
-        return true;
-    }
-
-    std::optional<qsizetype> offsetOf(quint64 object) const {
-        const auto offset = number(m_table + qsizetype(object) * m_offsetSize, m_offsetSize);
-        if (!offset || *offset >= quint64(m_table))
-            return std::nullopt;
-        return qsizetype(*offset);
-    }
-
-    // The count in a marker's low nibble, or the integer object that follows when it is 0xF;
-    // `after` is moved past what was read.
-    std::optional<quint64> lengthAt(qsizetype marker, qsizetype& after) const {
-        const int nibble = quint8(m_bytes[marker]) & 0x0F;
-        after = marker + 1;
-        if (nibble != 0x0F)
-            return nibble;
-        if (after >= m_bytes.size() || (quint8(m_bytes[after]) & 0xF0) != 0x10)
-            return std::nullopt;
-        const int size = 1 << (quint8(m_bytes[after]) & 0x0F);
-        const auto length = number(after + 1, size);
-        after += 1 + size;
-        return length;
-    }
-
-    bool holdsNul(qsizetype from, quint64 units, int unitSize) const {
-        if (units > quint64(m_bytes.size()) || from + qsizetype(units) * unitSize > m_table)
+    bool holdsNul(quint64 from, quint64 units, unsigned unitSize) const {
+        if (!m_layout.fits(from, units, unitSize))
             return true;
+        const std::string_view text = m_layout.bytes().substr(from, units * unitSize);
         for (quint64 unit = 0; unit < units; ++unit) {
-            bool zero = true;
-            for (int byte = 0; byte < unitSize; ++byte)
-                zero = zero && m_bytes[from + qsizetype(unit) * unitSize + byte] == '\0';
-            if (zero)
+            if (text.substr(unit * unitSize, unitSize).find_first_not_of('\0') ==
+                std::string_view::npos)
                 return true;
         }
         return false;
@@ -96,24 +44,24 @@ private:
     // Reads an object's header: its references when it is a container, and whether it is sound
     // (in bounds, and no string with a NUL character).
     bool readHeader(quint64 object, Frame& frame) const {
-        const auto offset = offsetOf(object);
-        if (!offset)
+        const auto offset = m_layout.offsetOf(object);
+        const auto header = offset ? m_layout.header(*offset) : std::nullopt;
+        if (!header)
             return false;
-        const int type = quint8(m_bytes[*offset]) >> 4;
-        qsizetype after = 0;
+        const unsigned type = header->kind;
         frame = Frame{object, 0, 0, 0, false};
-        if (type != 0x5 && type != 0x6 && type != 0xA && type != 0xC && type != 0xD)
-            return true;
-        const auto length = lengthAt(*offset, after);
-        if (!length)
-            return false;
         if (type == 0x5 || type == 0x6)
-            return !holdsNul(after, *length, type == 0x5 ? 1 : 2);
-        frame.childCount = type == 0xD ? *length * 2 : *length;
-        frame.references = after;
+            return !holdsNul(header->contents, header->count, type == 0x5 ? 1 : 2);
+        if (type != 0xA && type != 0xC && type != 0xD)
+            return true;
+        const quint64 referencesPerElement = type == 0xD ? 2 : 1;
+        if (!m_layout.fits(header->contents, header->count,
+                           referencesPerElement * m_layout.referenceSize()))
+            return false;
+        frame.childCount = header->count * referencesPerElement;
+        frame.references = header->contents;
         frame.container = true;
-        return frame.childCount <= quint64(m_table) &&
-               after + qsizetype(frame.childCount) * m_referenceSize <= m_table;
+        return true;
     }
 
     void addValues(quint64 object, quint64 values) {
@@ -124,11 +72,12 @@ private:
     // too many values after expansion refuses the file. Each object is walked once.
     bool walk() {
         std::vector<Frame> path;
+        const quint64 top = m_layout.topObject();
         Frame first{};
-        if (!readHeader(m_top, first))
+        if (!readHeader(top, first))
             return false;
-        m_state[m_top] = walking;
-        m_values[m_top] = 1;
+        m_state[top] = walking;
+        m_values[top] = 1;
         path.push_back(first);
         while (!path.empty()) {
             Frame& frame = path.back();
@@ -142,10 +91,10 @@ private:
                     return false;
                 continue;
             }
-            const auto child = number(
-                frame.references + qsizetype(frame.nextChild) * m_referenceSize, m_referenceSize);
+            const auto child =
+                m_layout.referenceAt(frame.references + frame.nextChild * m_layout.referenceSize());
             ++frame.nextChild;
-            if (!child || *child >= m_objectCount || m_state[*child] == walking)
+            if (!child || *child >= m_layout.objectCount() || m_state[*child] == walking)
                 return false;
             if (m_state[*child] == walked) {
                 addValues(frame.object, m_values[*child]);
@@ -162,12 +111,7 @@ private:
         return true;
     }
 
-    const QByteArray& m_bytes;
-    int m_offsetSize = 0;
-    int m_referenceSize = 0;
-    quint64 m_objectCount = 0;
-    quint64 m_top = 0;
-    qsizetype m_table = 0;
+    const BinaryPlistLayout& m_layout;
     std::vector<State> m_state;
     std::vector<quint64> m_values;
 };
@@ -207,8 +151,11 @@ bool acceptableXml(const QByteArray& bytes) {
 namespace PlistBounds {
 
 bool acceptable(const QByteArray& bytes) {
-    if (bytes.startsWith("bplist00"))
-        return BinaryPlist(bytes).acceptable();
+    const std::string_view data(bytes.constData(), std::size_t(bytes.size()));
+    if (data.starts_with(BinaryPlistLayout::magic)) {
+        const auto layout = BinaryPlistLayout::parse(data);
+        return layout && BinaryPlist(*layout).acceptable();
+    }
     return acceptableXml(bytes);
 }
 
