@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // The container of a binary property list ("bplist00"): a header, the objects, a table of their
@@ -27,6 +28,8 @@ public:
     // with their size: widths of one to eight bytes, an offset table that lies after the header
     // and before the trailer and holds every object's offset, and a top object among them.
     static std::optional<BinaryPlistLayout> parse(std::string_view bytes);
+    // A layout outliving a temporary string would read freed memory.
+    static std::optional<BinaryPlistLayout> parse(std::string&&) = delete;
 
     std::string_view bytes() const { return bytes_; }
     unsigned offsetSize() const { return offsetSize_; }
