@@ -12,7 +12,7 @@ constexpr std::uint64_t most = UINT64_MAX;
 std::string bigEndian(std::uint64_t value, unsigned width) {
     std::string bytes;
     for (unsigned k = width; k-- > 0;) {
-        bytes.push_back(static_cast<char>(value >> (8 * k)));
+        bytes.push_back(k < 8 ? static_cast<char>(value >> (8 * k)) : '\0');
     }
     return bytes;
 }
