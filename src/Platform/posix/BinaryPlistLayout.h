@@ -20,7 +20,8 @@ public:
         // For data, strings, arrays, sets and dictionaries: the low four bits, or when they are
         // all set the integer object that follows. For other kinds: the low four bits.
         std::uint64_t count;
-        // Where the elements (or the value) start.
+        // Where the elements (or the value) start. Whether they all lie among the objects is for
+        // the reader to ask with fits(), as only it knows how wide an element of its kind is.
         std::uint64_t contents;
     };
 
@@ -61,9 +62,10 @@ public:
     std::optional<ObjectHeader> header(std::uint64_t at) const;
 
     static constexpr std::string_view magic = "bplist00";
-    static constexpr std::size_t trailerSize = 32;
 
 private:
+    static constexpr std::size_t trailerSize = 32;
+
     explicit BinaryPlistLayout(std::string_view bytes) : bytes_(bytes) {}
 
     bool readTrailer();
