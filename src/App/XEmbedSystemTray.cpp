@@ -32,16 +32,16 @@ XEmbedSystemTray::XEmbedSystemTray(QObject* parent) : SystemTray(parent) {
         return;
     }
     m_connection = x11->connection();
+    const int screen = screenNumber();
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int skip = screenNumber(); skip > 0 && screens.rem > 1; --skip) {
+    for (int skip = screen; skip > 0 && screens.rem > 1; --skip) {
         xcb_screen_next(&screens);
     }
-    m_root = screens.data->root;
-    m_selection = internAtom(
-        QByteArray("_NET_SYSTEM_TRAY_S" + QByteArray::number(screenNumber())).constData());
+    m_selection =
+        internAtom(QByteArray("_NET_SYSTEM_TRAY_S" + QByteArray::number(screen)).constData());
     m_manager = internAtom("MANAGER");
     // A new tray sends its MANAGER message to the root window with the structure-notify mask.
-    addEventMask(m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    addEventMask(screens.data->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     QCoreApplication::instance()->installNativeEventFilter(this);
     lookUp();
 }

@@ -25,7 +25,6 @@ private:
     void addEventMask(std::uint32_t window, std::uint32_t mask) const;
 
     xcb_connection_t* m_connection = nullptr;
-    std::uint32_t m_root = 0;
     std::uint32_t m_selection = 0;
     std::uint32_t m_manager = 0;
     std::uint32_t m_trayWindow = 0;
