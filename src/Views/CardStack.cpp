@@ -183,10 +183,15 @@ QRect CardStack::rowRect(qsizetype row) const {
 }
 
 void CardStack::place(ZoneCard& card, const QRect& target, bool animated) {
-    // A running slide would otherwise overwrite the new place when it ends.
     for (auto* running :
-         card.findChildren<QPropertyAnimation*>(QString(), Qt::FindDirectChildrenOnly))
+         card.findChildren<QPropertyAnimation*>(QString(), Qt::FindDirectChildrenOnly)) {
+        // A slide already heading there goes on: every refresh lays the cards out again.
+        if (running->state() == QAbstractAnimation::Running &&
+            running->endValue().toRect() == target)
+            return;
+        // Any other would overwrite the new place when it ends.
         running->stop();
+    }
     if (!animated || card.geometry().top() == target.top()) {
         card.setGeometry(target);
         return;

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -256,6 +257,36 @@ TEST_F(ZoneCollectionViewTest, MoveUpAndDownStepOnePlaceAndStopAtTheEnds) {
 
     menuAction(*view->contextMenu({second}), QStringLiteral("Move up"))->trigger();
     EXPECT_EQ(idAt(1), second);
+}
+
+TEST_F(ZoneCollectionViewTest, AMovedCardSlidesToItsNewPlaceThroughTheRefreshesThatFollow) {
+    accessibility.setValues({});
+    makeView();
+    addThreeCities();
+    QApplication::processEvents();
+    const QUuid moved = idAt(0);
+    ZoneCard* card = view->cardFor(moved);
+    const int startTop = card->y();
+    const auto sliding = [card] {
+        for (const auto* slide :
+             card->findChildren<QPropertyAnimation*>(QString(), Qt::FindDirectChildrenOnly))
+            if (slide->state() == QAbstractAnimation::Running)
+                return true;
+        return false;
+    };
+
+    // Moving selects the card, which refreshes every card right after the list changed.
+    menuAction(*view->contextMenu({moved}), QStringLiteral("Move down"))->trigger();
+    ASSERT_EQ(idAt(1), moved);
+    EXPECT_TRUE(sliding()) << "the refresh after the move cut the slide short";
+    EXPECT_EQ(card->y(), startTop) << "the card jumped instead of sliding";
+    // A tick of the clock refreshes the cards again while the card slides.
+    store->setFormat(MenuBarFormat::labelTime24Seconds);
+    EXPECT_TRUE(sliding()) << "a refresh while sliding cut the slide short";
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sliding(); }, 2000));
+    EXPECT_GT(card->y(), view->cardFor(idAt(0))->y());
+    EXPECT_LT(card->y(), view->cardFor(idAt(2))->y());
 }
 
 TEST_F(ZoneCollectionViewTest, TheMenuBelongsToTheHighestListedCity) {
