@@ -13,9 +13,9 @@
 
 namespace {
 
-void recolorText(QLabel* label, const QColor& muted) {
+void recolorText(QLabel* label, const QColor& color) {
     QPalette recoloured = label->palette();
-    recoloured.setColor(QPalette::WindowText, muted);
+    recoloured.setColor(QPalette::WindowText, color);
     label->setPalette(recoloured);
 }
 
