@@ -8,8 +8,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QEventLoop>
-#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 
@@ -71,17 +69,6 @@ static void BM_RegisteredItemIdle(benchmark::State& state) {
     TestStatusNotifierWatcher watcher(desktop.panel());
     waitUntil([&] { return !watcher.registeredItems.isEmpty(); });
 
-    QEventLoop loop;
-    QTimer tenSeconds;
-    tenSeconds.setSingleShot(true);
-    QObject::connect(&tenSeconds, &QTimer::timeout, &loop, &QEventLoop::quit);
-    IdleEventCounter counter(&tenSeconds);
-    qApp->installEventFilter(&counter);
-    for (auto _ : state) {
-        tenSeconds.start(10'000);
-        loop.exec();
-    }
-    qApp->removeEventFilter(&counter);
-    state.counters["timer_events"] = counter.timers;
+    state.counters["timer_events"] = runIdle(state, 10'000).timers;
 }
 BENCHMARK(BM_RegisteredItemIdle)->Iterations(1)->Unit(benchmark::kSecond);

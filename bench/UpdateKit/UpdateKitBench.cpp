@@ -169,14 +169,6 @@ static void BM_NoWakeUpsWhileAutomaticChecksAreOff(benchmark::State& state) {
     OfferCounter driver;
     UpdateKit::Updater updater(bundle, bundle, driver, defaults);
     updater.start();
-    IdleEventCounter counter;
-    int wakeups = 0;
-    for (auto _ : state) {
-        QCoreApplication::instance()->installEventFilter(&counter);
-        QTest::qWait(2000);
-        QCoreApplication::instance()->removeEventFilter(&counter);
-        wakeups += counter.timers;
-    }
-    state.counters["wakeups"] = wakeups;
+    state.counters["wakeups"] = runIdle(state, 2000).timers;
 }
 BENCHMARK(BM_NoWakeUpsWhileAutomaticChecksAreOff)->Iterations(1)->Unit(benchmark::kMillisecond);

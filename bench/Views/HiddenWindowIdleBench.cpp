@@ -8,9 +8,7 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 
 // The city list window with its drifting petal, opened once and then hidden: for the next ten
@@ -28,18 +26,8 @@ static void BM_HiddenListWindowIdle(benchmark::State& state) {
     window.hide();
     QApplication::processEvents();
 
-    QEventLoop loop;
-    QTimer tenSeconds;
-    tenSeconds.setSingleShot(true);
-    QObject::connect(&tenSeconds, &QTimer::timeout, &loop, &QEventLoop::quit);
-    IdleEventCounter counter(&tenSeconds);
-    qApp->installEventFilter(&counter);
-    for (auto _ : state) {
-        tenSeconds.start(10'000);
-        loop.exec();
-    }
-    qApp->removeEventFilter(&counter);
-    state.counters["timer_events"] = counter.timers;
-    state.counters["paint_events"] = counter.paints;
+    const IdleEvents idle = runIdle(state, 10'000);
+    state.counters["timer_events"] = idle.timers;
+    state.counters["paint_events"] = idle.paints;
 }
 BENCHMARK(BM_HiddenListWindowIdle)->Iterations(1)->Unit(benchmark::kSecond);
