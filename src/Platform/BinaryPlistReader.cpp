@@ -6,7 +6,6 @@
 #include <QTimeZone>
 #include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
