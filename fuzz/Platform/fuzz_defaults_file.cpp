@@ -1,9 +1,6 @@
+#include "../support/FuzzInput.h"
 #include "Platform/DefaultsFile.h"
 
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
 
@@ -11,29 +8,21 @@
 // must still exist somewhere in the folder (moved aside, never replaced), and a value stored
 // afterwards must be read back from the file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("dev.tessom.quorvel.plist"));
-    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(bytes) != bytes.size())
+    const QString path =
+        FuzzInput::emptyFolder().filePath(QStringLiteral("dev.tessom.quorvel.plist"));
+    const QByteArray bytes = FuzzInput::bytes(data, size);
+    if (!FuzzInput::write(path, bytes))
+        std::abort();
+    DefaultsFile defaults(path);
+    defaults.object(QStringLiteral("quorvel.zones"));
+    if (!defaults.keptCopy().isEmpty()) {
+        QFile kept(defaults.keptCopy());
+        if (!kept.open(QIODevice::ReadOnly) || kept.readAll() != bytes)
             std::abort();
     }
-    {
-        DefaultsFile defaults(path);
-        defaults.object(QStringLiteral("quorvel.zones"));
-        if (!defaults.keptCopy().isEmpty()) {
-            QFile kept(defaults.keptCopy());
-            if (!kept.open(QIODevice::ReadOnly) || kept.readAll() != bytes)
-                std::abort();
-        }
-        defaults.set(QStringLiteral("fuzz.key"), PlistValue::integer(7));
-        const auto stored = DefaultsFile(path).object(QStringLiteral("fuzz.key"));
-        if (!stored || stored->toInteger() != 7)
-            std::abort();
-    }
-    for (const QString& name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden))
-        QFile::remove(folder.filePath(name));
+    defaults.set(QStringLiteral("fuzz.key"), PlistValue::integer(7));
+    const auto stored = DefaultsFile(path).object(QStringLiteral("fuzz.key"));
+    if (!stored || stored->toInteger() != 7)
+        std::abort();
     return 0;
 }

@@ -1,11 +1,11 @@
 #include "BinaryPlistReader.h"
 
 #include "Platform/posix/BinaryPlistLayout.h"
+#include "PlistBounds.h"
 
 #include <QTimeZone>
 #include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -34,7 +34,7 @@ public:
 private:
     std::optional<PlistValue> value(quint64 object, int depth) {
         const auto offset = m_layout.offsetOf(object);
-        if (!offset || depth > BinaryPlistReader::maxDepth || m_valueBudget == 0 ||
+        if (!offset || depth > PlistBounds::deepestNesting || m_valueBudget == 0 ||
             m_onPath[object])
             return std::nullopt;
         --m_valueBudget;

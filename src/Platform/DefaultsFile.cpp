@@ -4,8 +4,6 @@
 #include "FileReplacement.h"
 #include "Platform/posix/AtomicFile.h"
 #include "Platform/posix/BoundedRead.h"
-#include "Platform/posix/FileDescriptor.h"
-#include "Platform/posix/LastError.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -43,27 +41,6 @@ QString moveAside(const QString& path) {
             return {};
     }
     return {};
-}
-
-// The whole file, or no value and why. Opened without blocking (a FIFO swapped in after the
-// check must not hang the app) and checked again on the descriptor.
-std::optional<QByteArray> readRegularFile(const QString& path, std::error_code& error) {
-    const Posix::FileDescriptor file(
-        ::open(encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat status {};
-    if (!file.isOpen() || ::fstat(file.get(), &status) != 0) {
-        error = Posix::lastError();
-        return std::nullopt;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        error = std::make_error_code(std::errc::invalid_argument);
-        return std::nullopt;
-    }
-    const std::optional<std::string> bytes =
-        Posix::readAtMost(file.get(), std::size_t(DefaultsFile::largestFile), error);
-    if (!bytes)
-        return std::nullopt;
-    return QByteArray::fromStdString(*bytes);
 }
 
 void tell(const QString& line) {
@@ -145,10 +122,12 @@ void DefaultsFile::load(const struct stat& status) {
     if (status.st_size > largestFile)
         return setAside(tr("it is larger than %1 MB").arg(largestFile / (1024 * 1024)));
     std::error_code error;
-    const std::optional<QByteArray> bytes = readRegularFile(m_path, error);
+    // Checked again on the descriptor: what is read must be the regular file stat saw.
+    const std::optional<std::string> bytes =
+        Posix::readRegularFile(encoded(m_path).toStdString(), std::size_t(largestFile), error);
     if (!bytes)
         return setAside(QString::fromStdString(error.message()));
-    const std::optional<PlistValue> root = PlistValue::fromBytes(*bytes);
+    const std::optional<PlistValue> root = PlistValue::fromBytes(QByteArray::fromStdString(*bytes));
     if (!root || root->type() != PlistValue::Type::dictionary)
         return setAside(tr("it is damaged"));
     m_domain = root->toDictionary();

@@ -2,6 +2,7 @@
 
 #include "Platform/posix/BinaryPlistLayout.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 

@@ -9,8 +9,8 @@ class QSocketNotifier;
 
 // The three system events the clock follows, delivered on the GUI thread: the system time zone
 // changed (/etc/localtime, /etc/timezone), the clock was set (timerfd cancel-on-set), and the
-// computer woke from sleep (emitted by whoever watches
-// for it: sleep is the session manager's business, not a file's).
+// computer woke from sleep (emitted by whoever watches for it: sleep is the session manager's
+// business, not a file's).
 class SystemEvents : public QObject {
     Q_OBJECT
 public:

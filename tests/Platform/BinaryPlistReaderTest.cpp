@@ -1,5 +1,7 @@
 #include "Platform/BinaryPlistReader.h"
 
+#include "Platform/PlistBounds.h"
+
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -59,7 +61,7 @@ TEST(BinaryPlistReader, AStringHoldingNulIsReadWithItsLength) {
 
 TEST(BinaryPlistReader, DamagedOrHostileInputIsUnreadable) {
     PlistValue deep = PlistValue::array({});
-    for (int level = 0; level <= BinaryPlistReader::maxDepth; ++level)
+    for (int level = 0; level <= PlistBounds::deepestNesting; ++level)
         deep = PlistValue::array({deep});
     QList<QByteArray> nested;
     // Each array holds the next one; the last is empty.

@@ -1,8 +1,12 @@
 #include "Platform/posix/BoundedRead.h"
 
+#include "Platform/posix/FileDescriptor.h"
 #include "Platform/posix/LastError.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Posix {
@@ -40,6 +44,25 @@ std::optional<std::string> readAtMost(int fd, std::size_t maxBytes, std::error_c
     }
     bytes.resize(total);
     return bytes;
+}
+
+std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes,
+                                           std::error_code& error) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat status {};
+    if (!file.isOpen() || ::fstat(file.get(), &status) != 0) {
+        error = lastError();
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = std::make_error_code(std::errc::invalid_argument);
+        return std::nullopt;
+    }
+    if (std::uintmax_t(status.st_size) > maxBytes) {
+        error = std::make_error_code(std::errc::file_too_large);
+        return std::nullopt;
+    }
+    return readAtMost(file.get(), maxBytes, error);
 }
 
 } // namespace Posix
