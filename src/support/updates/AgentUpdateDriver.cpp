@@ -36,14 +36,10 @@ nlohmann::json AgentUpdateDriver::status() const {
 }
 
 bool AgentUpdateDriver::install(const QString& version) {
-    if (!m_version)
+    if (m_version != version)
         return false;
-    if (*m_version == version) {
-        if (QPushButton* button = readyButton())
-            return installReadyUpdate(version, button);
-    }
-    if (*m_version != version)
-        return false;
+    if (QPushButton* button = readyButton())
+        return installReadyUpdate(version, button);
     return installFromPrompt(version);
 }
 
