@@ -23,7 +23,6 @@ public:
 
     UpdateKit::UserDriver& userDriver() override { return *this; }
     nlohmann::json status() const override;
-    const QString& phase() const { return m_phase; }
 
     // The effect follows 0.3 s later.
     bool install(const QString& version) override;
