@@ -16,10 +16,9 @@ QString appName(const QString& bundlePath) {
 }
 } // namespace
 
-StandardUserDriver::StandardUserDriver(QString hostBundlePath, Workspace& workspace,
+StandardUserDriver::StandardUserDriver(const QString& hostBundlePath, Workspace& workspace,
                                        QObject* parent)
-    : QObject(parent), m_hostBundlePath(std::move(hostBundlePath)), m_workspace(workspace),
-      m_appName(appName(m_hostBundlePath)) {}
+    : QObject(parent), m_workspace(workspace), m_appName(appName(hostBundlePath)) {}
 
 StandardUserDriver::~StandardUserDriver() {
     delete m_window.data();

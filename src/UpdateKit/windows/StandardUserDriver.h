@@ -27,10 +27,9 @@ public:
     static constexpr const char* installAndRelaunchButtonName = "updatekit-install-and-relaunch";
 
     // The workspace must outlive the driver.
-    StandardUserDriver(QString hostBundlePath, Workspace& workspace, QObject* parent = nullptr);
+    StandardUserDriver(const QString& hostBundlePath, Workspace& workspace,
+                       QObject* parent = nullptr);
     ~StandardUserDriver() override;
-
-    const QString& hostBundlePath() const { return m_hostBundlePath; }
 
     void showUserInitiatedUpdateCheck(Cancellation cancellation) override;
     void showUpdateFound(const AppcastItem& item, const UserUpdateState& state,
@@ -65,7 +64,6 @@ private:
     void showResult(const UpdateError& error, bool isError);
     void windowClosed();
 
-    QString m_hostBundlePath;
     Workspace& m_workspace;
     QString m_appName;
     Reply m_updateFoundReply;

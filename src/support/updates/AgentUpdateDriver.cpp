@@ -20,9 +20,9 @@ QString installedOrDismissed(UpdateChoice choice, const char* installedPhase) {
 }
 } // namespace
 
-AgentUpdateDriver::AgentUpdateDriver(QString hostBundlePath, Workspace& workspace, QObject* parent)
-    : StandardUserDriver(std::move(hostBundlePath), workspace, parent),
-      m_phase(QStringLiteral("idle")) {}
+AgentUpdateDriver::AgentUpdateDriver(const QString& hostBundlePath, Workspace& workspace,
+                                     QObject* parent)
+    : StandardUserDriver(hostBundlePath, workspace, parent), m_phase(QStringLiteral("idle")) {}
 
 nlohmann::json AgentUpdateDriver::status() const {
     return {

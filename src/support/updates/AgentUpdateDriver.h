@@ -19,7 +19,8 @@ class AgentUpdateDriver : public UpdateKit::StandardUserDriver, public AgentUpda
     Q_OBJECT
 public:
     // The workspace must outlive the driver.
-    AgentUpdateDriver(QString hostBundlePath, Workspace& workspace, QObject* parent = nullptr);
+    AgentUpdateDriver(const QString& hostBundlePath, Workspace& workspace,
+                      QObject* parent = nullptr);
 
     UpdateKit::UserDriver& userDriver() override { return *this; }
     nlohmann::json status() const override;
