@@ -63,7 +63,6 @@ public:
     // Nothing when no update is staged.
     void installStagedUpdate();
 
-    const QString& applicationBundlePath() const { return m_applicationBundlePath; }
     // How long a connection may stay silent before it fails (30 s unless set).
     void setStallTimeout(std::chrono::seconds timeout) { m_stallTimeout = timeout; }
     // The time between scheduled checks (a day unless set); counts from the next check on.
