@@ -7,12 +7,17 @@
 #include <fstream>
 #include <unistd.h>
 
+namespace {
+
+// Base64 (standard alphabet, padded) of the bytes.
 std::string toBase64(const unsigned char* bytes, std::size_t size) {
     std::string text(sodium_base64_ENCODED_LEN(size, sodium_base64_VARIANT_ORIGINAL), '\0');
     sodium_bin2base64(text.data(), text.size(), bytes, size, sodium_base64_VARIANT_ORIGINAL);
     text.resize(text.find('\0'));
     return text;
 }
+
+} // namespace
 
 SigningKey SigningKey::generate() {
     SigningKey key;

@@ -26,6 +26,3 @@ private:
     SigningKey() = default;
     std::array<unsigned char, crypto_sign_SECRETKEYBYTES> m_secret{};
 };
-
-// Base64 (standard alphabet, padded) of the bytes.
-std::string toBase64(const unsigned char* bytes, std::size_t size);
