@@ -86,7 +86,7 @@ void UpdateWindow::showChecking(Action cancel) {
     present();
 }
 
-QWidget* UpdateWindow::addReleaseNotes(const AppcastItem& item) {
+void UpdateWindow::addReleaseNotes(const AppcastItem& item) {
     if (!item.releaseNotesHTML.isEmpty()) {
         auto* notes = new QTextBrowser(m_content);
         notes->setObjectName(QStringLiteral("updatekit-release-notes"));
@@ -95,7 +95,7 @@ QWidget* UpdateWindow::addReleaseNotes(const AppcastItem& item) {
         notes->setHtml(item.releaseNotesHTML);
         notes->setMinimumHeight(160);
         m_layout->addWidget(notes, 1);
-        return notes;
+        return;
     }
     if (item.releaseNotesURL.isValid()) {
         auto* link =
@@ -106,9 +106,7 @@ QWidget* UpdateWindow::addReleaseNotes(const AppcastItem& item) {
         link->setObjectName(QStringLiteral("updatekit-release-notes"));
         link->setOpenExternalLinks(true);
         m_layout->addWidget(link);
-        return link;
     }
-    return nullptr;
 }
 
 void UpdateWindow::showUpdateFound(const AppcastItem& item, ChoiceAction choose) {

@@ -47,7 +47,7 @@ private:
     // Empties the window and gives it a title and a message; the step adds the rest.
     void beginStep(const QString& title, const QString& message);
     void addProgress(bool determinate);
-    QWidget* addReleaseNotes(const AppcastItem& item);
+    void addReleaseNotes(const AppcastItem& item);
     QPushButton* addButton(const QString& text, const QString& name, Action action);
     void present();
 
