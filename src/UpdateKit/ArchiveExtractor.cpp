@@ -35,9 +35,8 @@ bool staysInside(const QString& entryPath, const QString& target) {
 }
 
 std::optional<QString> refusal(archive_entry* entry) {
-    const QString path =
-        QString::fromUtf8(archive_entry_pathname_utf8(entry) ? archive_entry_pathname_utf8(entry)
-                                                             : archive_entry_pathname(entry));
+    const char* name = archive_entry_pathname_utf8(entry);
+    const QString path = QString::fromUtf8(name ? name : archive_entry_pathname(entry));
     const QString quoted = QLatin1Char('"') + path + QLatin1Char('"');
     if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || hasParentStep(path))
         return tr("The update contains an entry outside its folder: %1.").arg(quoted);
