@@ -79,11 +79,15 @@ void UpdateWindow::present() {
     activateWindow();
 }
 
-void UpdateWindow::showChecking(Action cancel) {
-    beginStep(tr("Checking for updates…"), QString());
-    addProgress(false);
+void UpdateWindow::showCancellableProgress(const QString& title, bool determinate, Action cancel) {
+    beginStep(title, QString());
+    addProgress(determinate);
     addButton(tr("Cancel"), QStringLiteral("updatekit-cancel"), std::move(cancel));
     present();
+}
+
+void UpdateWindow::showChecking(Action cancel) {
+    showCancellableProgress(tr("Checking for updates…"), false, std::move(cancel));
 }
 
 void UpdateWindow::addReleaseNotes(const AppcastItem& item) {
@@ -137,10 +141,7 @@ void UpdateWindow::showUpdateFound(const AppcastItem& item, ChoiceAction choose)
 }
 
 void UpdateWindow::showDownloading(Action cancel) {
-    beginStep(tr("Downloading update…"), QString());
-    addProgress(true);
-    addButton(tr("Cancel"), QStringLiteral("updatekit-cancel"), std::move(cancel));
-    present();
+    showCancellableProgress(tr("Downloading update…"), true, std::move(cancel));
 }
 
 void UpdateWindow::setProgress(std::int64_t received, std::int64_t total) {

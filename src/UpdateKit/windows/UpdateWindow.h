@@ -47,6 +47,8 @@ private:
     // Empties the window and gives it a title and a message; the step adds the rest.
     void beginStep(const QString& title, const QString& message);
     void addProgress(bool determinate);
+    // A step that waits with a progress bar and a Cancel button: checking and downloading.
+    void showCancellableProgress(const QString& title, bool determinate, Action cancel);
     void addReleaseNotes(const AppcastItem& item);
     QPushButton* addButton(const QString& text, const QString& name, Action action);
     void present();
