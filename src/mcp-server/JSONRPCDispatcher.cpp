@@ -111,7 +111,6 @@ void JSONRPCDispatcher::cancel(const json& requestId) {
     std::lock_guard lock(requestsMutex_);
     if (auto request = requests_.find(requestId);
         request != requests_.end() && request->second.cancellation == Cancellation::allowed) {
-        request->second.cancelled = true;
         request->second.call->cancel();
     }
 }
@@ -130,7 +129,6 @@ void JSONRPCDispatcher::cancelAll() {
     {
         std::lock_guard lock(requestsMutex_);
         for (auto& [id, request] : requests_) {
-            request.cancelled = true;
             request.call->cancel();
         }
     }
@@ -206,7 +204,7 @@ void JSONRPCDispatcher::finishRequest(const json& id, json body) {
     {
         std::lock_guard lock(requestsMutex_);
         const auto request = requests_.find(id);
-        cancelled = request->second.cancelled;
+        cancelled = request->second.call->cancelled();
         requests_.erase(request);
     }
     if (!cancelled) {

@@ -66,7 +66,6 @@ private:
     struct Request {
         Cancellation cancellation;
         std::shared_ptr<CallCancellation> call = std::make_shared<CallCancellation>();
-        bool cancelled = false;
     };
 
     std::map<std::string, Method, std::less<>> requestHandlers_;
