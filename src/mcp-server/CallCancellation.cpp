@@ -6,22 +6,16 @@
 
 CallCancellation::CallCancellation() : event_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-CallCancellation::~CallCancellation() {
-    if (event_ >= 0) {
-        ::close(event_);
-    }
-}
-
 void CallCancellation::withdraw() {
     withdrawn_ = true;
 }
 
 void CallCancellation::cancel() {
-    if (cancelled_.exchange(true) || event_ < 0) {
+    if (cancelled_.exchange(true) || !event_.isOpen()) {
         return;
     }
     const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(event_, &one, sizeof one);
+    [[maybe_unused]] const auto written = ::write(event_.get(), &one, sizeof one);
 }
 
 bool CallCancellation::mayStart() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/posix/FileDescriptor.h"
+
 #include <atomic>
 
 // How far one call may still go. A call that is withdrawn (its client has gone) is not started
@@ -9,7 +11,6 @@
 class CallCancellation {
 public:
     CallCancellation();
-    ~CallCancellation();
     CallCancellation(const CallCancellation&) = delete;
     CallCancellation& operator=(const CallCancellation&) = delete;
 
@@ -20,13 +21,13 @@ public:
     bool cancelled() const;
     // Readable once cancel() was called; -1 when no descriptor could be made (then only
     // cancelled() tells).
-    int descriptor() const { return event_; }
+    int descriptor() const { return event_.get(); }
 
     // A call that nothing cancels.
     static const CallCancellation& none();
 
 private:
-    int event_;
+    Posix::FileDescriptor event_;
     std::atomic<bool> withdrawn_{false};
     std::atomic<bool> cancelled_{false};
 };

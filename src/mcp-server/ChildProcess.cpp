@@ -64,18 +64,14 @@ ChildProcess::ChildProcess(const std::filesystem::path& executable,
                                 "cannot start " + executable.string());
     }
     // The child is not reaped before this descriptor exists, so it names this very process.
-    pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-    if (pidfd_ < 0) {
+    pidfd_ = Posix::FileDescriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
+    if (!pidfd_.isOpen()) {
         const int reason = errno;
         ::kill(pid_, SIGKILL);
         while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
         }
         throw std::system_error(reason, std::generic_category(), "cannot follow the helper");
     }
-}
-
-ChildProcess::~ChildProcess() {
-    ::close(pidfd_);
 }
 
 std::optional<int> ChildProcess::waitUntil(std::chrono::steady_clock::time_point deadline,
@@ -96,7 +92,7 @@ std::optional<int> ChildProcess::waitUntil(std::chrono::steady_clock::time_point
         // Woken at least once a minute, so a far deadline cannot overflow poll's time-out.
         const auto left =
             std::min(ceil<milliseconds>(deadline - steady_clock::now()), milliseconds(60'000));
-        pollfd watched[] = {{pidfd_, POLLIN, 0}, {wake, POLLIN, 0}};
+        pollfd watched[] = {{pidfd_.get(), POLLIN, 0}, {wake, POLLIN, 0}};
         if (::poll(watched, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) {
             throw std::system_error(errno, std::generic_category(), "cannot follow the helper");
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/posix/FileDescriptor.h"
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -17,7 +19,6 @@ public:
 
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
-    ~ChildProcess();
 
     // Waits for the child to end, until `deadline` or until `wake` (a descriptor, or -1) becomes
     // readable, waking the moment the child exits (its process descriptor becomes readable). The
@@ -33,5 +34,5 @@ public:
 
 private:
     pid_t pid_ = -1;
-    int pidfd_ = -1;
+    Posix::FileDescriptor pidfd_;
 };

@@ -24,8 +24,8 @@ sigset_t terminationSignals() {
 TerminationWatch::TerminationWatch(std::function<void()> stop) {
     const sigset_t set = terminationSignals();
     if (::pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0 ||
-        (signals_ = ::signalfd(-1, &set, SFD_CLOEXEC)) < 0 ||
-        (quit_ = ::eventfd(0, EFD_CLOEXEC)) < 0) {
+        !(signals_ = Posix::FileDescriptor(::signalfd(-1, &set, SFD_CLOEXEC))).isOpen() ||
+        !(quit_ = Posix::FileDescriptor(::eventfd(0, EFD_CLOEXEC))).isOpen()) {
         throw std::system_error(errno, std::generic_category(), "cannot watch for termination");
     }
     thread_ = std::thread([this, stop = std::move(stop)] { watch(stop); });
@@ -33,14 +33,12 @@ TerminationWatch::TerminationWatch(std::function<void()> stop) {
 
 TerminationWatch::~TerminationWatch() {
     const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(quit_, &one, sizeof one);
+    [[maybe_unused]] const auto written = ::write(quit_.get(), &one, sizeof one);
     thread_.join();
-    ::close(quit_);
-    ::close(signals_);
 }
 
 void TerminationWatch::watch(std::function<void()> stop) {
-    pollfd watched[] = {{signals_, POLLIN, 0}, {quit_, POLLIN, 0}};
+    pollfd watched[] = {{signals_.get(), POLLIN, 0}, {quit_.get(), POLLIN, 0}};
     for (;;) {
         if (::poll(watched, 2, -1) < 0 && errno != EINTR) {
             return;
@@ -50,7 +48,7 @@ void TerminationWatch::watch(std::function<void()> stop) {
         }
         signalfd_siginfo received{};
         if (watched[0].revents != 0 &&
-            ::read(signals_, &received, sizeof received) == sizeof received) {
+            ::read(signals_.get(), &received, sizeof received) == sizeof received) {
             stop();
             ::_exit(128 + static_cast<int>(received.ssi_signo));
         }

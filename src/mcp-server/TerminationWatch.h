@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/posix/FileDescriptor.h"
+
 #include <functional>
 #include <thread>
 
@@ -17,7 +19,7 @@ public:
 private:
     void watch(std::function<void()> stop);
 
-    int signals_ = -1;
-    int quit_ = -1;
+    Posix::FileDescriptor signals_;
+    Posix::FileDescriptor quit_;
     std::thread thread_;
 };
