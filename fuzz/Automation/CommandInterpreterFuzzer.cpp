@@ -1,14 +1,12 @@
 // Arbitrary bytes as a request file's body: whatever decodes as a request runs through the
 // interpreter, against one store that lives across inputs as it does in the app.
 #include "AgentShared/AgentRequest.h"
-#include "Automation/AgentControl.h"
 #include "Automation/CommandInterpreter.h"
 #include "IdleUpdateDriver.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
 #include "Platform/LoginItemAutostart.h"
 #include "RecordingAppHost.h"
-#include "TestEnvironment.h"
 #include "Updates/AppUpdater.h"
 
 #include <QCoreApplication>
@@ -39,8 +37,6 @@ struct Interpreter {
     RecordingAppHost host;
     LoginItemAutostart loginItem{folder.filePath(QStringLiteral("autostart/entry.desktop")),
                                  folder.filePath(QStringLiteral("Quorvel"))};
-    TestEnvironment environment{folder.filePath(QStringLiteral("Quorvel.app")), loginItem};
-    AgentControl control{store, updater, host, environment.environment, std::nullopt};
     CommandInterpreter interpreter{store, updater, host, loginItem, folder.path()};
 };
 

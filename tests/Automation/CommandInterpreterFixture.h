@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Automation/AgentControl.h"
 #include "Automation/CommandInterpreter.h"
 #include "IdleUpdateDriver.h"
 #include "Model/ZoneStore.h"
@@ -9,7 +8,6 @@
 #include "RecordingAppHost.h"
 #include "ScopedEnv.h"
 #include "TemporaryFolder.h"
-#include "TestEnvironment.h"
 #include "Updates/AppUpdater.h"
 
 #include <QCoreApplication>
@@ -57,8 +55,8 @@ public:
 };
 
 // The interpreter over the real parts, each in the test's own folders: a store over a domain file,
-// an updater that cannot start (its bundle names no update feed), a controller without a
-// channel directory and an autostart entry in the folder.
+// an updater that cannot start (its bundle names no update feed), a recording app host and an
+// autostart entry in the folder.
 class InterpreterFixture {
 public:
     explicit InterpreterFixture(const PlistValue& savedList = FixtureCities::savedList(),
@@ -72,9 +70,6 @@ public:
         updater = std::make_unique<AppUpdater>(*defaults, bundlePath(),
                                                std::make_unique<IdleUpdateDriver>());
         LoginItem& item = loginItem ? *loginItem : autostart;
-        environment = std::make_unique<TestEnvironment>(bundlePath(), item);
-        control = std::make_unique<AgentControl>(*store, *updater, host, environment->environment,
-                                                 std::nullopt);
         interpreter =
             std::make_unique<CommandInterpreter>(*store, *updater, host, item, bundlePath());
     }
@@ -96,8 +91,6 @@ public:
     std::unique_ptr<ZoneStore> store;
     std::unique_ptr<AppUpdater> updater;
     RecordingAppHost host;
-    std::unique_ptr<TestEnvironment> environment;
-    std::unique_ptr<AgentControl> control;
     std::unique_ptr<CommandInterpreter> interpreter;
 
 private:
