@@ -27,13 +27,13 @@ void BM_ServeRequestBurst(benchmark::State& state) {
     TemporaryFolder folder;
     DefaultsFile defaults(QString::fromStdString(folder.file("domain.plist")));
     ZoneStore store(defaults);
-    AppUpdater updater(defaults, TestBundle::make(folder.path(), {}),
-                       std::make_unique<IdleUpdateDriver>());
+    const QString bundle = TestBundle::make(folder.path(), {});
+    AppUpdater updater(defaults, bundle, std::make_unique<IdleUpdateDriver>());
     const std::string channel = folder.file("channel");
     RecordingAppHost host;
     LoginItemAutostart loginItem(QString::fromStdString(folder.file("autostart/entry.desktop")),
                                  QString::fromStdString(folder.file("Quorvel")));
-    TestEnvironment environment(TestBundle::make(folder.path(), {}), loginItem);
+    TestEnvironment environment(bundle, loginItem);
     AgentControl control(store, updater, host, environment.environment, channel);
     control.start();
     const std::string request = AgentRequest{control.token(), {"cities", "list"}}.encode();
