@@ -58,14 +58,7 @@ protected:
     std::string configFolder() const { return root.file("config") + "/quorvel"; }
 
     TemporaryFolder root;
-    AppProcess::Environment environment{
-        {"PATH", "/usr/bin:/bin"},
-        {"HOME", root.file("home")},
-        {"XDG_CONFIG_HOME", root.file("config")},
-        {"XDG_RUNTIME_DIR", root.file("runtime")},
-        {"TZ", "Europe/Oslo"},
-        {"LC_ALL", "C.UTF-8"},
-    };
+    AppProcess::Environment environment = AppProcess::isolatedEnvironment(root.path());
     int launches = 0;
 };
 

@@ -43,8 +43,8 @@ protected:
 
     std::unique_ptr<AppProcess> startApp() {
         const std::string name = "app" + std::to_string(++launches);
-        auto app = std::make_unique<AppProcess>(environment, std::vector<std::string>{},
-                                                root.file(name));
+        auto app =
+            std::make_unique<AppProcess>(environment, std::vector<std::string>{}, root.file(name));
         const auto record = channel() / "connection.json";
         const auto previous = readFile(record);
         EXPECT_TRUE(eventually([&] {
@@ -67,19 +67,12 @@ protected:
     }
 
     std::filesystem::path channel() const {
-        return std::filesystem::path(root.file("runtime")) /
-               "T3QXN7WD2V.dev.tessom.quorvel.agent" / "AgentControl";
+        return std::filesystem::path(root.file("runtime")) / "T3QXN7WD2V.dev.tessom.quorvel.agent" /
+               "AgentControl";
     }
 
     TemporaryFolder root;
-    AppProcess::Environment environment{
-        {"PATH", "/usr/bin:/bin"},
-        {"HOME", root.file("home")},
-        {"XDG_CONFIG_HOME", root.file("config")},
-        {"XDG_RUNTIME_DIR", root.file("runtime")},
-        {"TZ", "Europe/Oslo"},
-        {"LC_ALL", "C.UTF-8"},
-    };
+    AppProcess::Environment environment = AppProcess::isolatedEnvironment(root.path());
     HelperProcess helper;
     int launches = 0;
 };

@@ -125,14 +125,7 @@ private:
     }
 
     TemporaryFolder m_root;
-    AppProcess::Environment m_environment{
-        {"PATH", "/usr/bin:/bin"},
-        {"HOME", m_root.file("home")},
-        {"XDG_CONFIG_HOME", m_root.file("config")},
-        {"XDG_RUNTIME_DIR", m_root.file("runtime")},
-        {"TZ", "Europe/Oslo"},
-        {"LC_ALL", "C.UTF-8"},
-    };
+    AppProcess::Environment m_environment = AppProcess::isolatedEnvironment(m_root.path());
     HelperProcess m_helper;
     int m_launches = 0;
 };
