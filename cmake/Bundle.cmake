@@ -10,23 +10,17 @@ function(quorvel_bundle_program target folder)
         RUNTIME_OUTPUT_DIRECTORY ${QUORVEL_BUNDLE_CONTENTS}/${folder})
 endfunction()
 
-# quorvel_helper_program(<target> [FULLY_STATIC]): a command-line helper in Contents/Helpers. One is
-# started for every tool call, so it is linked to start like the system's own tools: the C++
-# runtime linked in (no loading and relocating of libstdc++ at each start), or the whole program
-# static when it needs nothing else; release builds carry no debug information, which also keeps
-# the copy inside the Claude extension package small. Sanitizer builds keep the ordinary link.
+# quorvel_helper_program(<target>): a command-line helper in Contents/Helpers. One is started for
+# every tool call, so it is linked to start like the system's own tools: the whole program static
+# (no loading and relocating of libstdc++ at each start); release builds carry no debug
+# information, which also keeps the copy inside the Claude extension package small. Sanitizer
+# builds keep the ordinary link.
 function(quorvel_helper_program target)
-    cmake_parse_arguments(H "FULLY_STATIC" "" "" ${ARGN})
     quorvel_bundle_program(${target} Helpers)
     if(QUORVEL_SANITIZE OR QUORVEL_FUZZ)
         return()
     endif()
-    if(H_FULLY_STATIC)
-        target_link_options(${target} PRIVATE -static)
-    else()
-        target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
-    endif()
-    target_link_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-s>)
+    target_link_options(${target} PRIVATE -static $<$<NOT:$<CONFIG:Debug>>:-s>)
 endfunction()
 
 # quorvel_bundle_resource(<source file> [<name>]): copy a file into Contents/Resources.
