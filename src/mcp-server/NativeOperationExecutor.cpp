@@ -1,12 +1,10 @@
 #include "mcp-server/NativeOperationExecutor.h"
 
+#include "Platform/posix/BoundedRead.h"
 #include "mcp-server/ChildProcess.h"
 #include "mcp-server/OperationFolder.h"
 #include "mcp-server/UTF8.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <utility>
@@ -16,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto timeLimit = 25s;
-constexpr off_t largestAnswer = 2'100'000;
+constexpr std::size_t largestAnswer = 2'100'000;
 
 const char* const timedOut =
     "App operation timed out. Inspect current state before retrying a change.";
@@ -24,10 +22,6 @@ const char* const tooLarge = "App response exceeded the supported size.";
 const char* const notUTF8 = "App response was not UTF-8.";
 // Nobody reads this answer (the client cancelled the call or has gone); it only ends the call.
 const char* const cancelled = "App operation was cancelled.";
-
-[[noreturn]] void throwErrno(const std::string& what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
 
 // A script text travels as a file rather than as an argument, whose size is limited.
 bool carriesScriptText(const std::vector<std::string>& arguments) {
@@ -41,43 +35,19 @@ void moveScriptTextToFile(std::vector<std::string>& arguments, const OperationFo
     arguments[4] = file.string();
 }
 
-std::string readWhole(const std::filesystem::path& file, off_t size) {
-    Posix::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        throwErrno("cannot read " + file.string());
-    }
-    std::string contents(static_cast<std::size_t>(size), '\0');
-    std::size_t filled = 0;
-    while (filled < contents.size()) {
-        const auto got = ::read(fd.get(), contents.data() + filled, contents.size() - filled);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            throwErrno("cannot read " + file.string());
-        }
-        if (got == 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    contents.resize(filled);
-    return contents;
-}
-
 OperationExecutor::Result answer(const std::filesystem::path& file, bool success) {
-    struct stat metadata {};
-    if (::stat(file.c_str(), &metadata) != 0) {
-        throwErrno("cannot read " + file.string());
-    }
-    if (metadata.st_size > largestAnswer) {
+    std::error_code error;
+    auto text = Posix::readRegularFile(file.string(), largestAnswer, error);
+    if (error == std::errc::file_too_large) {
         return {false, tooLarge};
     }
-    auto text = readWhole(file, metadata.st_size);
-    if (!UTF8::isValid(text)) {
-        text = notUTF8;
+    if (!text) {
+        throw std::system_error(error, "cannot read " + file.string());
     }
-    return {success, std::move(text)};
+    if (!UTF8::isValid(*text)) {
+        *text = notUTF8;
+    }
+    return {success, std::move(*text)};
 }
 
 } // namespace
