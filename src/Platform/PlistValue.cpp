@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -21,6 +22,17 @@ struct PlistFree {
     void operator()(plist_t node) const { plist_free(node); }
 };
 using PlistNode = std::unique_ptr<void, PlistFree>;
+
+// Memory the library allocates and hands over, to be released with free(): iterators, keys and
+// copied bytes.
+struct MemoryFree {
+    void operator()(void* memory) const { std::free(memory); }
+};
+template <typename T> using LibraryMemory = std::unique_ptr<T, MemoryFree>;
+
+struct BinaryFree {
+    void operator()(char* bytes) const { plist_to_bin_free(bytes); }
+};
 
 plist_t toNode(const PlistValue& value);
 
@@ -87,45 +99,36 @@ std::optional<PlistValue> arrayFrom(plist_t node, int depth) {
     // from its start each time, which made long lists quadratic.
     plist_array_iter iterator = nullptr;
     plist_array_new_iter(node, &iterator);
+    const LibraryMemory<void> ownedIterator(iterator);
     for (;;) {
         plist_t item = nullptr;
         plist_array_next_item(node, iterator, &item);
         if (!item)
-            break;
+            return PlistValue::array(std::move(items));
         std::optional<PlistValue> value = fromNode(item, depth);
-        if (!value) {
-            free(iterator);
+        if (!value)
             return std::nullopt;
-        }
         items.push_back(std::move(*value));
     }
-    free(iterator);
-    return PlistValue::array(std::move(items));
 }
 
 std::optional<PlistValue> dictionaryFrom(plist_t node, int depth) {
     PlistValue::Dictionary entries;
     plist_dict_iter iterator = nullptr;
     plist_dict_new_iter(node, &iterator);
+    const LibraryMemory<void> ownedIterator(iterator);
     for (;;) {
         char* key = nullptr;
         plist_t item = nullptr;
         plist_dict_next_item(node, iterator, &key, &item);
-        if (!item) {
-            free(key);
-            break;
-        }
+        const LibraryMemory<char> ownedKey(key);
+        if (!item)
+            return PlistValue::dictionary(std::move(entries));
         std::optional<PlistValue> value = fromNode(item, depth);
-        const QString name = QString::fromUtf8(key);
-        free(key);
-        if (!value) {
-            free(iterator);
+        if (!value)
             return std::nullopt;
-        }
-        entries.insert_or_assign(name, std::move(*value));
+        entries.insert_or_assign(QString::fromUtf8(key), std::move(*value));
     }
-    free(iterator);
-    return PlistValue::dictionary(std::move(entries));
 }
 
 // Read with its length: the library's copying getter asserts on a NUL character inside.
@@ -141,9 +144,8 @@ QByteArray dataFrom(plist_t node) {
     char* bytes = nullptr;
     uint64_t length = 0;
     plist_get_data_val(node, &bytes, &length);
-    QByteArray result(bytes, static_cast<qsizetype>(length));
-    free(bytes);
-    return result;
+    const LibraryMemory<char> owned(bytes);
+    return QByteArray(bytes, static_cast<qsizetype>(length));
 }
 
 QDateTime dateFrom(plist_t node) {
@@ -259,9 +261,8 @@ QByteArray PlistValue::toBinary() const {
     char* bytes = nullptr;
     uint32_t length = 0;
     plist_to_bin(node.get(), &bytes, &length);
-    QByteArray result(bytes, static_cast<qsizetype>(length));
-    plist_to_bin_free(bytes);
-    return result;
+    const std::unique_ptr<char, BinaryFree> owned(bytes);
+    return QByteArray(bytes, static_cast<qsizetype>(length));
 }
 
 std::optional<PlistValue> PlistValue::fromBytes(const QByteArray& bytes) {
