@@ -24,7 +24,8 @@ SystemEvents::SystemEvents(QObject* parent) : SystemEvents(QStringLiteral("/etc"
 SystemEvents::SystemEvents(const QString& configFolder, QObject* parent)
     : QObject(parent), m_configFolder(configFolder),
       m_zoneFingerprint(TimeZoneDatabase::systemZoneFingerprint(configFolder)),
-      m_watcher(new QFileSystemWatcher(this)) {
+      m_watcher(new QFileSystemWatcher(this)),
+      m_clockTimer(::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC)) {
     m_zoneSettle.setSingleShot(true);
     m_zoneSettle.setInterval(zoneSettleMsecs);
     connect(&m_zoneSettle, &QTimer::timeout, this, &SystemEvents::checkZone);
@@ -33,19 +34,16 @@ SystemEvents::SystemEvents(const QString& configFolder, QObject* parent)
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &SystemEvents::zoneFilesTouched);
     watchZoneFiles();
 
-    m_clockFd = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (m_clockFd >= 0) {
+    if (m_clockTimer.isOpen()) {
         armClockTimer();
-        m_clockNotifier = new QSocketNotifier(m_clockFd, QSocketNotifier::Read, this);
-        connect(m_clockNotifier, &QSocketNotifier::activated, this, &SystemEvents::readClockTimer);
+        m_clockNotifier =
+            std::make_unique<QSocketNotifier>(m_clockTimer.get(), QSocketNotifier::Read);
+        connect(m_clockNotifier.get(), &QSocketNotifier::activated, this,
+                &SystemEvents::readClockTimer);
     }
 }
 
-SystemEvents::~SystemEvents() {
-    delete m_clockNotifier;
-    if (m_clockFd >= 0)
-        ::close(m_clockFd);
-}
+SystemEvents::~SystemEvents() = default;
 
 void SystemEvents::watchZoneFiles() {
     // Both files are usually replaced by a rename, which only the folder's watch sees; a file
@@ -77,12 +75,13 @@ void SystemEvents::checkZone() {
 void SystemEvents::armClockTimer() {
     itimerspec never{};
     never.it_value.tv_sec = farFuture;
-    ::timerfd_settime(m_clockFd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &never, nullptr);
+    ::timerfd_settime(m_clockTimer.get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &never,
+                      nullptr);
 }
 
 void SystemEvents::readClockTimer() {
     uint64_t expirations = 0;
-    const ssize_t got = ::read(m_clockFd, &expirations, sizeof expirations);
+    const ssize_t got = ::read(m_clockTimer.get(), &expirations, sizeof expirations);
     if (got < 0 && errno == EAGAIN)
         return;
     // ECANCELED: the clock jumped; an expiry: the clock was set past the far-future mark.

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Platform/posix/FileDescriptor.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <memory>
 
 class QFileSystemWatcher;
 class QSocketNotifier;
@@ -35,6 +38,7 @@ private:
     QString m_zoneFingerprint;
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer m_zoneSettle;
-    int m_clockFd = -1;
-    QSocketNotifier* m_clockNotifier = nullptr;
+    Posix::FileDescriptor m_clockTimer;
+    // Declared after the descriptor, so it goes first: a notifier must not outlive its descriptor.
+    std::unique_ptr<QSocketNotifier> m_clockNotifier;
 };

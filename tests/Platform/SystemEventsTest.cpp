@@ -2,6 +2,7 @@
 
 #include "TemporaryFolder.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -41,6 +42,22 @@ TEST_F(SystemEventsZone, OtherFilesInTheFolderDoNotFire) {
     QSignalSpy changed(&events, &SystemEvents::timeZoneChanged);
     replaceByLink("hostname", "/dev/null");
     EXPECT_FALSE(changed.wait(600));
+}
+
+int openDescriptors() {
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// The clock timer and the folder watch are the process's own descriptors; an app that rebuilds
+// its services must not collect them.
+TEST(SystemEventsDescriptors, AreAllClosedWithTheWatcher) {
+    TemporaryFolder config;
+    const int before = openDescriptors();
+    {
+        SystemEvents events(QString::fromStdString(config.path()));
+        ASSERT_GT(openDescriptors(), before);
+    }
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 // Setting the clock, even to the time it already shows, tells every process on the machine that
