@@ -1,6 +1,6 @@
 #include "BinaryPlistReader.h"
 
-#include "Platform/posix/BinaryPlistLayout.h"
+#include "BinaryPlistWalk.h"
 #include "PlistBounds.h"
 
 #include <QTimeZone>
@@ -16,41 +16,19 @@ bool isIntegerSize(quint64 size) {
     return size == 1 || size == 2 || size == 4 || size == 8;
 }
 
-class Reader {
+// Makes property-list values of the objects the walk visits: the kinds a value can hold, and
+// dictionaries whose keys are strings.
+class ValueMaker {
 public:
-    Reader(const QByteArray& bytes, const BinaryPlistLayout& layout)
+    using Value = PlistValue;
+
+    ValueMaker(const QByteArray& bytes, const BinaryPlistLayout& layout)
         : m_bytes(bytes), m_layout(layout) {}
 
-    std::optional<PlistValue> read() {
-        if (!isIntegerSize(m_layout.offsetSize()) || !isIntegerSize(m_layout.referenceSize()))
-            return std::nullopt;
-        // Shared containers are expanded where they are used; this keeps a small file from
-        // describing an enormous value.
-        m_valueBudget = 2 * quint64(m_bytes.size()) + 64;
-        m_onPath.assign(m_layout.objectCount(), false);
-        return value(m_layout.topObject(), 0);
-    }
-
-private:
-    std::optional<PlistValue> value(quint64 object, int depth) {
-        const auto offset = m_layout.offsetOf(object);
-        if (!offset || depth > PlistBounds::deepestNesting || m_valueBudget == 0 ||
-            m_onPath[object])
-            return std::nullopt;
-        --m_valueBudget;
-        m_onPath[object] = true;
-        std::optional<PlistValue> result = valueAt(*offset, depth);
-        m_onPath[object] = false;
-        return result;
-    }
-
-    std::optional<PlistValue> valueAt(quint64 at, int depth) {
-        const auto header = m_layout.header(at);
-        if (!header)
-            return std::nullopt;
-        const quint64 count = header->count;
-        const quint64 contents = header->contents;
-        switch (header->kind) {
+    std::optional<PlistValue> leaf(quint64, const BinaryPlistLayout::ObjectHeader& header) const {
+        const quint64 count = header.count;
+        const quint64 contents = header.contents;
+        switch (header.kind) {
         case 0x0:
             if (count == 0x8 || count == 0x9)
                 return PlistValue::boolean(count == 0x9);
@@ -67,15 +45,23 @@ private:
             return latin1(contents, count);
         case 0x6:
             return utf16(contents, count);
-        case 0xA:
-            return array(contents, count, depth);
-        case 0xD:
-            return dictionary(contents, count, depth);
         default:
             return std::nullopt;
         }
     }
 
+    // Sets are no property-list value.
+    template <typename Elements>
+    std::optional<PlistValue> container(const BinaryPlistLayout::ObjectHeader& header,
+                                        Elements& elements) const {
+        if (header.kind == 0xA)
+            return array(elements);
+        if (header.kind == 0xD)
+            return dictionary(header.count, elements);
+        return std::nullopt;
+    }
+
+private:
     std::optional<PlistValue> integer(quint64 at, quint64 size) const {
         const auto raw = size <= 8 ? m_layout.number(at, unsigned(size)) : std::nullopt;
         if (!raw)
@@ -129,25 +115,11 @@ private:
         return PlistValue::string(text);
     }
 
-    // The object numbers of `length` references starting at `at`.
-    std::optional<std::vector<quint64>> references(quint64 at, quint64 length) const {
-        const quint64 size = m_layout.referenceSize();
-        if (!m_layout.fits(at, length, size))
-            return std::nullopt;
-        std::vector<quint64> objects(length);
-        for (quint64 i = 0; i < length; ++i)
-            objects[i] = *m_layout.referenceAt(at + i * size);
-        return objects;
-    }
-
-    std::optional<PlistValue> array(quint64 at, quint64 length, int depth) {
-        const auto objects = references(at, length);
-        if (!objects)
-            return std::nullopt;
+    template <typename Elements> static std::optional<PlistValue> array(Elements& elements) {
         PlistValue::Array items;
-        items.reserve(objects->size());
-        for (const quint64 object : *objects) {
-            std::optional<PlistValue> item = value(object, depth + 1);
+        items.reserve(elements.size());
+        for (quint64 index = 0; index < elements.size(); ++index) {
+            std::optional<PlistValue> item = elements.visit(index);
             if (!item)
                 return std::nullopt;
             items.push_back(std::move(*item));
@@ -155,18 +127,14 @@ private:
         return PlistValue::array(std::move(items));
     }
 
-    std::optional<PlistValue> dictionary(quint64 at, quint64 length, int depth) {
-        if (length > m_layout.objectsEnd())
-            return std::nullopt;
-        const auto objects = references(at, 2 * length);
-        if (!objects)
-            return std::nullopt;
+    template <typename Elements>
+    static std::optional<PlistValue> dictionary(quint64 length, Elements& elements) {
         PlistValue::Dictionary entries;
-        for (quint64 i = 0; i < length; ++i) {
-            const std::optional<PlistValue> key = value(objects->at(i), depth + 1);
+        for (quint64 index = 0; index < length; ++index) {
+            const std::optional<PlistValue> key = elements.visit(index);
             if (!key || !key->isString())
                 return std::nullopt;
-            std::optional<PlistValue> entry = value(objects->at(length + i), depth + 1);
+            std::optional<PlistValue> entry = elements.visit(length + index);
             if (!entry)
                 return std::nullopt;
             entries.emplace(key->toString(), std::move(*entry));
@@ -176,8 +144,6 @@ private:
 
     const QByteArray& m_bytes;
     const BinaryPlistLayout& m_layout;
-    quint64 m_valueBudget = 0;
-    std::vector<bool> m_onPath;
 };
 
 } // namespace
@@ -187,9 +153,14 @@ namespace BinaryPlistReader {
 std::optional<PlistValue> read(const QByteArray& bytes) {
     const auto layout =
         BinaryPlistLayout::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    if (!layout)
+    if (!layout || !isIntegerSize(layout->offsetSize()) || !isIntegerSize(layout->referenceSize()))
         return std::nullopt;
-    return Reader(bytes, *layout).read();
+    ValueMaker maker(bytes, *layout);
+    // Shared containers are expanded where they are used; the budget keeps a small file from
+    // describing an enormous value.
+    const BinaryPlistWalk::Limits limits{PlistBounds::deepestNesting,
+                                         2 * quint64(bytes.size()) + 64};
+    return BinaryPlistWalk(*layout, limits).walk(maker);
 }
 
 } // namespace BinaryPlistReader

@@ -1,120 +1,60 @@
 #include "PlistBounds.h"
 
-#include "Platform/posix/BinaryPlistLayout.h"
+#include "BinaryPlistWalk.h"
 
-#include <algorithm>
 #include <optional>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 namespace {
 
 // The binary format: objects that refer to each other by number, so one object may be shared by
-// many containers and a container may (wrongly) hold itself.
-class BinaryPlist {
+// many containers and a container may (wrongly) hold itself; the walk checks that. On top, no
+// string may hold a NUL character. Any other kind is left for the library to judge. A string that
+// many containers share is read once, so the check stays in proportion to the bytes.
+class NulFreeStrings {
 public:
-    explicit BinaryPlist(const BinaryPlistLayout& layout) : m_layout(layout) {}
+    using Value = std::monostate;
 
-    bool acceptable() {
-        m_state.assign(m_layout.objectCount(), unvisited);
-        m_values.assign(m_layout.objectCount(), 0);
-        return walk();
+    explicit NulFreeStrings(const BinaryPlistLayout& layout)
+        : m_layout(layout), m_checked(layout.objectCount(), false) {}
+
+    std::optional<Value> leaf(quint64 object, const BinaryPlistLayout::ObjectHeader& header) {
+        const bool isString = header.kind == 0x5 || header.kind == 0x6;
+        if (!isString || m_checked[object])
+            return Value();
+        if (holdsNul(header.contents, header.count, header.kind == 0x5 ? 1 : 2))
+            return std::nullopt;
+        m_checked[object] = true;
+        return Value();
+    }
+
+    template <typename Elements>
+    std::optional<Value> container(const BinaryPlistLayout::ObjectHeader&,
+                                   Elements& elements) const {
+        for (quint64 index = 0; index < elements.size(); ++index)
+            if (!elements.visit(index))
+                return std::nullopt;
+        return Value();
     }
 
 private:
-    enum State : char { unvisited, walking, walked };
-    struct Frame {
-        quint64 object;
-        quint64 nextChild;
-        quint64 childCount;
-        quint64 references;
-        bool container;
-    };
-
     bool holdsNul(quint64 from, quint64 units, unsigned unitSize) const {
         if (!m_layout.fits(from, units, unitSize))
             return true;
         const std::string_view text = m_layout.bytes().substr(from, units * unitSize);
-        for (quint64 unit = 0; unit < units; ++unit) {
-            if (text.substr(unit * unitSize, unitSize).find_first_not_of('\0') ==
-                std::string_view::npos)
+        if (unitSize == 1)
+            return text.find('\0') != std::string_view::npos;
+        for (quint64 at = 0; at < text.size(); at += 2) {
+            if (text[at] == '\0' && text[at + 1] == '\0')
                 return true;
         }
         return false;
     }
 
-    // Reads an object's header: its references when it is a container, and whether it is sound
-    // (in bounds, and no string with a NUL character).
-    bool readHeader(quint64 object, Frame& frame) const {
-        const auto offset = m_layout.offsetOf(object);
-        const auto header = offset ? m_layout.header(*offset) : std::nullopt;
-        if (!header)
-            return false;
-        const unsigned type = header->kind;
-        frame = Frame{object, 0, 0, 0, false};
-        if (type == 0x5 || type == 0x6)
-            return !holdsNul(header->contents, header->count, type == 0x5 ? 1 : 2);
-        if (type != 0xA && type != 0xC && type != 0xD)
-            return true;
-        const quint64 referencesPerElement = type == 0xD ? 2 : 1;
-        if (!m_layout.fits(header->contents, header->count,
-                           referencesPerElement * m_layout.referenceSize()))
-            return false;
-        frame.childCount = header->count * referencesPerElement;
-        frame.references = header->contents;
-        frame.container = true;
-        return true;
-    }
-
-    void addValues(quint64 object, quint64 values) {
-        m_values[object] = std::min(m_values[object] + values, PlistBounds::mostValues + 1);
-    }
-
-    // Depth-first over the object graph with an explicit stack: a cycle, nesting too deep or
-    // too many values after expansion refuses the file. Each object is walked once.
-    bool walk() {
-        std::vector<Frame> path;
-        const quint64 top = m_layout.topObject();
-        Frame first{};
-        if (!readHeader(top, first))
-            return false;
-        m_state[top] = walking;
-        m_values[top] = 1;
-        path.push_back(first);
-        while (!path.empty()) {
-            Frame& frame = path.back();
-            if (frame.nextChild == frame.childCount) {
-                m_state[frame.object] = walked;
-                const quint64 values = m_values[frame.object];
-                path.pop_back();
-                if (!path.empty())
-                    addValues(path.back().object, values);
-                if (values > PlistBounds::mostValues)
-                    return false;
-                continue;
-            }
-            const auto child =
-                m_layout.referenceAt(frame.references + frame.nextChild * m_layout.referenceSize());
-            ++frame.nextChild;
-            if (!child || *child >= m_layout.objectCount() || m_state[*child] == walking)
-                return false;
-            if (m_state[*child] == walked) {
-                addValues(frame.object, m_values[*child]);
-                continue;
-            }
-            Frame next{};
-            if (!readHeader(*child, next) ||
-                (next.container && int(path.size()) >= PlistBounds::deepestNesting))
-                return false;
-            m_state[*child] = walking;
-            m_values[*child] = 1;
-            path.push_back(next);
-        }
-        return true;
-    }
-
     const BinaryPlistLayout& m_layout;
-    std::vector<State> m_state;
-    std::vector<quint64> m_values;
+    std::vector<bool> m_checked;
 };
 
 bool startsWith(const QByteArray& bytes, qsizetype at, const char* word) {
@@ -155,7 +95,12 @@ bool acceptable(const QByteArray& bytes) {
     const std::string_view data(bytes.constData(), std::size_t(bytes.size()));
     if (data.starts_with(BinaryPlistLayout::magic)) {
         const auto layout = BinaryPlistLayout::parse(data);
-        return layout && BinaryPlist(*layout).acceptable();
+        if (!layout)
+            return false;
+        NulFreeStrings strings(*layout);
+        return BinaryPlistWalk(*layout, {PlistBounds::deepestNesting, PlistBounds::mostValues})
+            .walk(strings)
+            .has_value();
     }
     return acceptableXml(bytes);
 }
