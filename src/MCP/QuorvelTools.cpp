@@ -22,14 +22,8 @@ const std::vector<std::string> settingKeys = {"time-format",
                                               "automatic-update-downloads",
                                               "agent-access"};
 
-MCPArgument string(std::string name, bool required, std::size_t maxBytes = 4096,
-                   std::vector<std::string> choices = {}) {
-    return {std::move(name), "string", required, std::move(choices), maxBytes, ""};
-}
-
-MCPArgument boolean(std::string name, bool required) {
-    return {std::move(name), "boolean", required, {}, 4096, ""};
-}
+// A nickname in UTF-8 bytes: four for each of the 80 characters the app allows.
+constexpr std::size_t nicknameBytes = 320;
 
 MCPArgumentVector addCity(const nlohmann::json& arguments) {
     MCPArgumentVector vector = {"cities", "add", text(arguments, "time_zone")};
@@ -55,86 +49,69 @@ MCPArgumentVector moveCity(const nlohmann::json& arguments) {
 std::vector<MCPToolDefinition> cityTools() {
     return {
         MCPTools::simple("cities_list", "List saved cities and stable IDs.", {"cities", "list"},
-                         true, false, false),
-        {"cities_search",
-         "Search city, country or IANA time zone before adding a clock.",
-         true,
-         false,
-         false,
-         {string("query", true)},
-         [](const nlohmann::json& arguments) -> MCPArgumentVector {
+                         {.readOnly = true}),
+        {.name = "cities_search",
+         .description = "Search city, country or IANA time zone before adding a clock.",
+         .hints = {.readOnly = true},
+         .arguments = {{.name = "query", .type = "string", .required = true}},
+         .command = [](const nlohmann::json& arguments) -> MCPArgumentVector {
              return {"cities", "search", text(arguments, "query")};
          }},
-        {"cities_add",
-         "Add an IANA time zone with an optional nickname and pin.",
-         false,
-         false,
-         false,
-         {string("time_zone", true), string("nickname", false, 320), boolean("pinned", false)},
-         addCity},
-        {"cities_rename",
-         "Give a saved clock a personal nickname.",
-         false,
-         false,
-         false,
-         {MCPTools::id, string("name", true, 320)},
-         [](const nlohmann::json& arguments) -> MCPArgumentVector {
+        {.name = "cities_add",
+         .description = "Add an IANA time zone with an optional nickname and pin.",
+         .arguments = {{.name = "time_zone", .type = "string", .required = true},
+                       {.name = "nickname", .type = "string", .maxBytes = nicknameBytes},
+                       {.name = "pinned", .type = "boolean"}},
+         .command = addCity},
+        {.name = "cities_rename",
+         .description = "Give a saved clock a personal nickname.",
+         .arguments =
+             {MCPTools::id,
+              {.name = "name", .type = "string", .required = true, .maxBytes = nicknameBytes}},
+         .command = [](const nlohmann::json& arguments) -> MCPArgumentVector {
              return {"cities", "rename", text(arguments, "id"), text(arguments, "name")};
          }},
-        {"cities_reset_name",
-         "Reset a clock nickname to its city name.",
-         false,
-         false,
-         false,
-         {MCPTools::id},
-         [](const nlohmann::json& arguments) -> MCPArgumentVector {
+        {.name = "cities_reset_name",
+         .description = "Reset a clock nickname to its city name.",
+         .arguments = {MCPTools::id},
+         .command = [](const nlohmann::json& arguments) -> MCPArgumentVector {
              return {"cities", "rename", text(arguments, "id"), "--reset"};
          }},
-        {"cities_remove",
-         "Remove one saved city after explicit user confirmation.",
-         false,
-         true,
-         false,
-         {MCPTools::id, MCPTools::confirm},
-         [](const nlohmann::json& arguments) -> MCPArgumentVector {
+        {.name = "cities_remove",
+         .description = "Remove one saved city after explicit user confirmation.",
+         .hints = {.destructive = true},
+         .arguments = {MCPTools::id, MCPTools::confirm},
+         .command = [](const nlohmann::json& arguments) -> MCPArgumentVector {
              confirmed(arguments);
              return {"cities", "remove", text(arguments, "id")};
          }},
-        {"cities_pin",
-         "Show or hide a clock in the menu bar.",
-         false,
-         false,
-         false,
-         {MCPTools::id, boolean("pinned", true)},
-         [](const nlohmann::json& arguments) -> MCPArgumentVector {
+        {.name = "cities_pin",
+         .description = "Show or hide a clock in the menu bar.",
+         .arguments = {MCPTools::id, {.name = "pinned", .type = "boolean", .required = true}},
+         .command = [](const nlohmann::json& arguments) -> MCPArgumentVector {
              return {"cities", "pin", text(arguments, "id"),
                      flag(arguments, "pinned") ? "true" : "false"};
          }},
-        {"cities_move",
-         "Move a city before another ID, or omit before_id to move it to the end.",
-         false,
-         false,
-         false,
-         {MCPTools::id, string("before_id", false)},
-         moveCity},
-        {"cities_recover",
-         "Only for damaged storage: retain a recovery copy and start an empty city list after "
-         "explicit confirmation.",
-         false,
-         true,
-         false,
-         {MCPTools::confirm},
-         [](const nlohmann::json& arguments) -> MCPArgumentVector {
+        {.name = "cities_move",
+         .description = "Move a city before another ID, or omit before_id to move it to the end.",
+         .arguments = {MCPTools::id, {.name = "before_id", .type = "string"}},
+         .command = moveCity},
+        {.name = "cities_recover",
+         .description = "Only for damaged storage: retain a recovery copy and start an empty "
+                        "city list after explicit confirmation.",
+         .hints = {.destructive = true},
+         .arguments = {MCPTools::confirm},
+         .command = [](const nlohmann::json& arguments) -> MCPArgumentVector {
              confirmed(arguments);
              return {"cities", "recover", "--confirm"};
          }},
-        {"settings_open_tab",
-         "Open a particular native Settings tab.",
-         false,
-         false,
-         false,
-         {string("tab", true, 4096, {"Cities", "Menu bar", "General"})},
-         [](const nlohmann::json& arguments) -> MCPArgumentVector {
+        {.name = "settings_open_tab",
+         .description = "Open a particular native Settings tab.",
+         .arguments = {{.name = "tab",
+                        .type = "string",
+                        .required = true,
+                        .choices = {"Cities", "Menu bar", "General"}}},
+         .command = [](const nlohmann::json& arguments) -> MCPArgumentVector {
              return {"app", "settings", text(arguments, "tab")};
          }},
     };

@@ -32,9 +32,9 @@ nlohmann::json MCPToolDefinition::tool() const {
               {"required", required},
               {"additionalProperties", false}}},
             {"annotations",
-             {{"readOnlyHint", readOnly},
-              {"destructiveHint", destructive},
-              {"openWorldHint", external}}}};
+             {{"readOnlyHint", hints.readOnly},
+              {"destructiveHint", hints.destructive},
+              {"openWorldHint", hints.external}}}};
 }
 
 void MCPToolDefinition::validate(const nlohmann::json& map) const {

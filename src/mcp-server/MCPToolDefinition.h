@@ -14,16 +14,26 @@ using MCPArgumentVector = std::vector<std::string>;
 // MCPProtocolError, in practice only through `confirmed()`.
 using MCPCommand = std::function<MCPArgumentVector(const nlohmann::json& arguments)>;
 
-// One tool the server offers. Immutable once built; every member function is safe to call from
-// several threads at once.
-struct MCPToolDefinition {
-    std::string name;
-    std::string description;
+// What a client may assume of a tool's effects, sent as its annotations. A table names the ones
+// that hold: `{.readOnly = true}`.
+struct MCPToolHints {
+    // Changes nothing.
     bool readOnly = false;
+    // May remove or end something for good.
     bool destructive = false;
+    // Reaches outside this computer.
     bool external = false;
-    std::vector<MCPArgument> arguments;
-    MCPCommand command;
+};
+
+// One tool the server offers, built with designated initialisers. Immutable once built; every
+// member function is safe to call from several threads at once.
+struct MCPToolDefinition {
+    // Every member has a default, so a table names only what differs from it.
+    std::string name{};
+    std::string description{};
+    MCPToolHints hints{};
+    std::vector<MCPArgument> arguments{};
+    MCPCommand command{};
 
     // The MCP tool descriptor: name, description, inputSchema and annotations.
     nlohmann::json tool() const;

@@ -16,7 +16,7 @@ extern const MCPArgument confirm;
 
 // A tool without arguments whose command always answers `vector`.
 MCPToolDefinition simple(std::string name, std::string description, MCPArgumentVector vector,
-                         bool readOnly, bool destructive, bool external);
+                         MCPToolHints hints);
 
 // The ten shared tools (status, settings, updates, quit), in list order. `settingKeys` become the
 // choices of settings_set's "key".

@@ -11,17 +11,17 @@ using nlohmann::json;
 
 // One argument of each kind the model knows, plus one of a type it does not.
 MCPToolDefinition sampleTool() {
-    return {"sample",
-            "A sample.",
-            false,
-            false,
-            false,
-            {{"text", "string", true, {}, 8, ""},
-             {"mode", "string", false, {"a", "b"}, 4096, "Pick one."},
-             {"flag", "boolean", false, {}, 4096, ""},
-             {"ratio", "number", false, {}, 4096, ""},
-             {"odd", "integer", false, {}, 4096, ""}},
-            [](const json&) { return MCPArgumentVector{}; }};
+    return {.name = "sample",
+            .description = "A sample.",
+            .arguments = {{.name = "text", .type = "string", .required = true, .maxBytes = 8},
+                          {.name = "mode",
+                           .type = "string",
+                           .choices = {"a", "b"},
+                           .description = "Pick one."},
+                          {.name = "flag", .type = "boolean"},
+                          {.name = "ratio", .type = "number"},
+                          {.name = "odd", .type = "integer"}},
+            .command = [](const json&) { return MCPArgumentVector{}; }};
 }
 
 std::optional<MCPProtocolError> validationError(const MCPToolDefinition& tool, const json& map) {
@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(MCPToolDefinition, ArgumentLessToolListsEmptySchemaAndRefusesAnyKey) {
-    const MCPToolDefinition tool{"bare", "Bare.", true, false, true, {}, nullptr};
+    const MCPToolDefinition tool{
+        .name = "bare", .description = "Bare.", .hints = {.readOnly = true, .external = true}};
     EXPECT_EQ(tool.tool(), json::parse(R"({
         "name": "bare", "description": "Bare.",
         "inputSchema": {"type": "object", "properties": {}, "required": [],
