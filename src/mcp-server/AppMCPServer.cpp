@@ -54,9 +54,10 @@ json capabilities() {
     return {{"tools", {{"listChanged", false}}}};
 }
 
-void run(const std::string& name, const std::string& bundleIdentifier, const std::string& cliName,
-         std::vector<MCPToolDefinition> tools, const std::vector<std::string>& commandLine) {
-    const auto launch = MCPLaunchCheck::run(commandLine, bundleIdentifier, cliName);
+void run(const std::string& name, const std::vector<std::string>& bundleIdentifiers,
+         const std::string& cliName, std::vector<MCPToolDefinition> tools,
+         const std::vector<std::string>& commandLine) {
+    const auto launch = MCPLaunchCheck::run(commandLine, bundleIdentifiers, cliName);
     if (launch.handOver) {
         handOver(launch.bundleServer);
     }

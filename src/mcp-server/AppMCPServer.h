@@ -10,10 +10,13 @@
 // MCP over standard input and output with the tool table, until the client closes the input.
 namespace AppMCPServer {
 
-// Returns once the connection has ended. Throws std::runtime_error with the message for standard
-// error when the launch fails; never returns when the process hands over.
-void run(const std::string& name, const std::string& bundleIdentifier, const std::string& cliName,
-         std::vector<MCPToolDefinition> tools, const std::vector<std::string>& commandLine);
+// Serves as `name` for an app bundle that carries one of `bundleIdentifiers` and whose helper is
+// Contents/Helpers/<cliName>. Returns once the connection has ended. Throws std::runtime_error
+// with the message for standard error when the launch fails; never returns when the process
+// hands over.
+void run(const std::string& name, const std::vector<std::string>& bundleIdentifiers,
+         const std::string& cliName, std::vector<MCPToolDefinition> tools,
+         const std::vector<std::string>& commandLine);
 
 std::string instructions(const std::string& name);
 nlohmann::json capabilities();

@@ -2,6 +2,7 @@
 
 #include "mcp-server/MCPAppBundle.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -26,10 +27,9 @@ fs::path appBundleFrom(const std::vector<std::string>& commandLine, const fs::pa
     throw MCPLaunchError(MCPLaunchCheck::wrongBundleMessage);
 }
 
-bool isAccepted(const MCPAppBundle& bundle, const std::string& bundleIdentifier,
-                const std::string& cliName) {
-    return bundle.identifier == bundleIdentifier ||
-           (cliName == "quorvel" && bundle.identifier == bundleIdentifier + ".sandbox");
+bool isAccepted(const MCPAppBundle& bundle, const std::vector<std::string>& bundleIdentifiers) {
+    return std::find(bundleIdentifiers.begin(), bundleIdentifiers.end(), bundle.identifier) !=
+           bundleIdentifiers.end();
 }
 
 bool isExecutableFile(const fs::path& path) {
@@ -51,14 +51,14 @@ fs::path MCPLaunchCheck::ownPath(const std::string& argument0) {
 }
 
 MCPLaunchCheck MCPLaunchCheck::run(const std::vector<std::string>& commandLine,
-                                   const std::string& bundleIdentifier,
+                                   const std::vector<std::string>& bundleIdentifiers,
                                    const std::string& cliName) {
     const auto self = ownPath(commandLine.empty() ? std::string() : commandLine.front());
     MCPLaunchCheck launch;
     launch.appBundle = appBundleFrom(commandLine, self);
     const auto bundle = MCPAppBundle::open(launch.appBundle);
     const bool isAppFolder = launch.appBundle.extension() == ".app";
-    if (!isAppFolder || !bundle || !isAccepted(*bundle, bundleIdentifier, cliName)) {
+    if (!isAppFolder || !bundle || !isAccepted(*bundle, bundleIdentifiers)) {
         throw MCPLaunchError(wrongBundleMessage);
     }
     launch.bundleServer = resolved(launch.appBundle / "Contents" / "Helpers" / (cliName + "-mcp"));

@@ -28,9 +28,11 @@ struct MCPLaunchCheck {
     // The bundle's CFBundleShortVersionString, else "1.0".
     std::string version;
 
-    // `commandLine` as main received it; throws MCPLaunchError.
+    // `commandLine` as main received it; the bundle must carry one of `bundleIdentifiers` and
+    // hold its server as Contents/Helpers/<cliName>-mcp. Throws MCPLaunchError.
     static MCPLaunchCheck run(const std::vector<std::string>& commandLine,
-                              const std::string& bundleIdentifier, const std::string& cliName);
+                              const std::vector<std::string>& bundleIdentifiers,
+                              const std::string& cliName);
     // argv[0] with links resolved; the running executable when it names no path.
     static std::filesystem::path ownPath(const std::string& argument0);
 };
