@@ -12,6 +12,7 @@
 #include "Platform/TimeZone.h"
 #include "Platform/desktop/GeoClueLocationSource.h"
 #include "support/theme/AppStyle.h"
+#include "support/theme/EnabledColor.h"
 #include "support/theme/Eyebrow.h"
 #include "support/theme/MakerPalette.h"
 #include "support/theme/SymbolIcon.h"
@@ -317,8 +318,8 @@ void AddCityView::refreshLocation() {
 
 void AddCityView::applyColors() {
     QPalette own = palette();
-    own.setColor(QPalette::WindowText, MakerPalette::ink.resolved(*this));
-    own.setColor(QPalette::Highlight, AppStyle::accent.resolved(*this));
+    setEnabledColor(own, QPalette::WindowText, MakerPalette::ink.resolved(*this));
+    setEnabledColor(own, QPalette::Highlight, AppStyle::accent.resolved(*this));
     if (own != palette())
         setPalette(own);
     const QColor muted = MakerPalette::muted.resolved(*this);

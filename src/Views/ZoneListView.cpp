@@ -7,6 +7,7 @@
 #include "ZoneCollectionView.h"
 #include "support/theme/AddZoneButton.h"
 #include "support/theme/AppStyle.h"
+#include "support/theme/EnabledColor.h"
 #include "support/theme/Eyebrow.h"
 #include "support/theme/MakerBackground.h"
 #include "support/theme/MakerPalette.h"
@@ -217,8 +218,8 @@ void ZoneListView::checkForUpdates() {
 
 void ZoneListView::applyColors() {
     QPalette own = palette();
-    own.setColor(QPalette::WindowText, MakerPalette::ink.resolved(*this));
-    own.setColor(QPalette::Highlight, AppStyle::accent.resolved(*this));
+    setEnabledColor(own, QPalette::WindowText, MakerPalette::ink.resolved(*this));
+    setEnabledColor(own, QPalette::Highlight, AppStyle::accent.resolved(*this));
     if (own != palette())
         setPalette(own);
     if (!m_settings)
