@@ -133,10 +133,11 @@ QWidget* AddCityView::makeHeader() {
         makeLabel(QStringLiteral("Add a city"), sizedFont(17, QFont::DemiBold), header));
     auto* tagline =
         makeLabel(QStringLiteral("There’s always someone awake somewhere."), sizedFont(12), header);
+    // In the narrow list window the tagline may need a second line beside the close button.
+    tagline->setWordWrap(true);
     m_mutedTexts.append(tagline);
     texts->addWidget(tagline);
-    row->addLayout(texts);
-    row->addStretch(1);
+    row->addLayout(texts, 1);
     auto* close =
         new QPushButton(m_isEmbedded ? QStringLiteral("Back") : QStringLiteral("Done"), header);
     close->setObjectName(QStringLiteral("add-city-close"));

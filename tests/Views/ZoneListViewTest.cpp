@@ -5,8 +5,10 @@
 #include "Updates/AppUpdater.h"
 #include "Views/AddCityView.h"
 #include "Views/CityResultRow.h"
+#include "Views/ZoneCard.h"
 #include "Views/ZoneCollectionView.h"
 #include "ViewsFixture.h"
+#include "support/theme/ElidedLabel.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -51,6 +53,37 @@ TEST_F(ZoneListViewTest, CountsTheSavedCities) {
         store().removeZone(zone.id);
     EXPECT_EQ(count(), QString::fromUtf8("YOUR CITIES · 0"));
     EXPECT_TRUE(child(*list, "city-list-empty-state")->isVisible());
+}
+
+// In the narrow list window a long subtitle takes a second line rather than losing its last
+// word, and every row gives its time the room of the format's widest time.
+TEST_F(ZoneListViewTest, RowsShowTheirWholeSubtitleAndLineUpTheirTimesInEveryFormat) {
+    startStore({"UTC"});
+    // At 09:05 UTC it is 23:05 of the day before in Honolulu: "Honolulu · HST · -10h, yesterday".
+    store().addZone(QStringLiteral("Pacific/Honolulu"), QStringLiteral("Aloha"), false);
+    open();
+    const auto* collection = list->findChild<ZoneCollectionView*>();
+    for (MenuBarFormat format : MenuBarFormat::allCases()) {
+        SCOPED_TRACE(format.rawValue().toStdString());
+        store().setFormat(format);
+        QApplication::processEvents();
+        QList<int> timeWidths;
+        for (const SavedZone& zone : store().storedZones()) {
+            const ZoneCard* card = collection->cardFor(zone.id);
+            ASSERT_NE(card, nullptr);
+            const QString subtitle = ZoneRow::subtitle(card->row().content());
+            QStringList shown;
+            for (const auto* label : card->findChildren<ElidedLabel*>())
+                if (label->text() == subtitle)
+                    shown << label->shownText().replace(QLatin1Char('\n'), QLatin1Char(' '));
+            EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(), subtitle.toStdString());
+            for (const auto* label : card->findChildren<QLabel*>())
+                if (label->accessibleName().startsWith(QStringLiteral("Time in ")))
+                    timeWidths.append(label->width());
+        }
+        ASSERT_EQ(timeWidths.size(), 2);
+        EXPECT_EQ(timeWidths.first(), timeWidths.last());
+    }
 }
 
 TEST_F(ZoneListViewTest, AddingACityReturnsToTheListWithIt) {

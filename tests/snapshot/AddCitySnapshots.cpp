@@ -24,11 +24,12 @@ const QList<CityEntry> catalogue = {
     {"Kyoto", "Asia/Tokyo", "Japan", 35.01, 135.77},
 };
 
-// A store of its own in a temporary domain file (three cities, none, or an unreadable list) and
-// a clock stopped at 09:05 UTC; they live as long as the widget.
+// A store of its own in a temporary domain file and a stopped clock; they live as long as the
+// widget. The saved list holds three cities, none, or is unreadable, at 09:05 UTC; or, at
+// 20:09:30 UTC in the seconds format, cities a day ahead, one with a nickname.
 class StoreHost : public QWidget {
 public:
-    enum class Saved { threeCities, none, unreadable };
+    enum class Saved { threeCities, none, unreadable, aheadWithSeconds };
 
     explicit StoreHost(Saved saved) {
         m_defaults.set(QStringLiteral("quorvel.seeded"), PlistValue::boolean(true));
@@ -40,6 +41,13 @@ public:
             m_store->addZone(QStringLiteral("Europe/London"), std::nullopt, true);
             m_store->addZone(QStringLiteral("Asia/Tokyo"), QStringLiteral("Home"), true);
             m_store->addZone(QStringLiteral("America/New_York"), std::nullopt, false);
+        } else if (saved == Saved::aheadWithSeconds) {
+            m_now = QDateTime(QDate(2025, 1, 13), QTime(20, 9, 30), QTimeZone::utc());
+            m_clock.refresh();
+            m_store->setFormat(MenuBarFormat::labelTime24Seconds);
+            m_store->addZone(QStringLiteral("Australia/Brisbane"), std::nullopt, true);
+            m_store->addZone(QStringLiteral("Pacific/Kiritimati"), QStringLiteral("Grandparents"),
+                             false);
         }
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -56,15 +64,19 @@ public:
 private:
     QTemporaryDir m_folder;
     DefaultsFile m_defaults{m_folder.filePath(QStringLiteral("dev.tessom.quorvel.plist"))};
-    Clock m_clock{[] { return QDateTime(QDate(2025, 1, 13), QTime(9, 5), QTimeZone::utc()); },
-                  [] { return *TimeZone::named(QStringLiteral("UTC")); }, nullptr};
+    QDateTime m_now{QDate(2025, 1, 13), QTime(9, 5), QTimeZone::utc()};
+    Clock m_clock{[this] { return m_now; }, [] { return *TimeZone::named(QStringLiteral("UTC")); },
+                  nullptr};
     std::unique_ptr<ZoneStore> m_store;
 };
 
-std::function<QWidget*()> cityList(StoreHost::Saved saved) {
-    return [saved] {
+// The list window on its city list page, or on its add-city page when `adding`.
+std::function<QWidget*()> cityList(StoreHost::Saved saved, bool adding = false) {
+    return [saved, adding] {
         auto* host = new StoreHost(saved);
-        host->hold(new ZoneListView(host->store(), host->clock(), nullptr), ZoneListView::viewSize);
+        auto* list = new ZoneListView(host->store(), host->clock(), nullptr);
+        list->setShowingAdd(adding);
+        host->hold(list, ZoneListView::viewSize);
         return host;
     };
 }
@@ -107,6 +119,10 @@ const bool registered =
     registerSnapshot(QStringLiteral("city-list-empty"), cityList(StoreHost::Saved::none)) &&
     registerSnapshot(QStringLiteral("city-list-recovery"),
                      cityList(StoreHost::Saved::unreadable)) &&
+    registerSnapshot(QStringLiteral("city-list-seconds-a-day-ahead"),
+                     cityList(StoreHost::Saved::aheadWithSeconds)) &&
+    registerSnapshot(QStringLiteral("city-list-add-city"),
+                     cityList(StoreHost::Saved::threeCities, true)) &&
     registerSnapshot(QStringLiteral("add-city-suggestions"), addCity({})) &&
     registerSnapshot(QStringLiteral("add-city-search"),
                      addCity([](AddCityView& view, ScriptedLocationSource*&) {
