@@ -68,9 +68,12 @@ ZoneListView::ZoneListView(ZoneStore& store, Clock& clock, AppUpdater* updates, 
     connect(&store, &ZoneStore::storedZonesChanged, this, &ZoneListView::refreshSectionBar);
     connect(&store, &ZoneStore::needsStorageRecoveryChanged, this,
             &ZoneListView::refreshSectionBar);
-    if (updates)
+    if (updates) {
         connect(updates, &AppUpdater::canCheckForUpdatesChanged, this,
                 &ZoneListView::refreshUpdateCheck);
+        connect(updates, &AppUpdater::startupErrorChanged, this,
+                &ZoneListView::refreshUpdateCheck);
+    }
     showPage();
 }
 
@@ -200,9 +203,13 @@ void ZoneListView::refreshSectionBar() {
     m_add->setEnabled(!m_store.needsStorageRecovery());
 }
 
+// The check stays in place while a check cannot start (one is running, say) and is only
+// disabled; a build whose updater could not start (no feed) has no check to offer.
 void ZoneListView::refreshUpdateCheck() {
-    if (m_updateCheck)
-        m_updateCheck->setVisible(m_updates && m_updates->canCheckForUpdates());
+    if (!m_updateCheck)
+        return;
+    m_updateCheck->setVisible(m_updates && !m_updates->startupError());
+    m_updateCheck->setEnabled(m_updates && m_updates->canCheckForUpdates());
 }
 
 void ZoneListView::openSettings() {

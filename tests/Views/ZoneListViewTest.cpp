@@ -2,6 +2,7 @@
 
 #include "Automation/AppNotifications.h"
 #include "IdleUpdateDriver.h"
+#include "UpdateBundle.h"
 #include "Updates/AppUpdater.h"
 #include "Views/AddCityView.h"
 #include "Views/CityResultRow.h"
@@ -124,12 +125,33 @@ TEST_F(ZoneListViewTest, DuringRecoveryOnlyAddingIsOff) {
     EXPECT_TRUE(child(*list, "open-settings")->isEnabled());
     EXPECT_TRUE(child(*list, "quit-app")->isEnabled());
     auto* check = child<QAbstractButton>(*list, "tray-check-updates");
-    EXPECT_FALSE(check->isVisible()) << "shown only while the updater can check";
+    EXPECT_FALSE(check->isVisible()) << "a build whose updater did not start has no check";
     EXPECT_EQ(check->toolTip(), QString::fromUtf8("Check for Updates…"));
     EXPECT_EQ(check->accessibleName(), QString::fromUtf8("Check for Updates…"));
 
     store().startNewCityListKeepingRecoveryCopy();
     EXPECT_TRUE(child(*list, "add-city")->isEnabled());
+}
+
+TEST_F(ZoneListViewTest, UpdateCheckStaysInPlaceAndIsDisabledWhileNoCheckCanStart) {
+    startStore({});
+    TemporaryFolder folder;
+    const QString bundle = QString::fromStdString(folder.file("Quorvel.app"));
+    // Nothing listens on port 1 of this computer: a check fails at once, without a network.
+    writeUpdateBundle(bundle, updateFeedInfo(QStringLiteral("http://127.0.0.1:1/appcast.xml")));
+    AppUpdater updater(defaults(), bundle, std::make_unique<IdleUpdateDriver>());
+    ASSERT_FALSE(updater.startupError());
+    open(&updater);
+    auto* check = child<QAbstractButton>(*list, "tray-check-updates");
+    EXPECT_TRUE(check->isVisible());
+    EXPECT_TRUE(check->isEnabled());
+
+    updater.checkForUpdates();
+    ASSERT_FALSE(updater.canCheckForUpdates()) << "a check is running";
+    EXPECT_TRUE(check->isVisible()) << "the button stays while the check runs";
+    EXPECT_FALSE(check->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&updater] { return updater.canCheckForUpdates(); }, 10000));
+    EXPECT_TRUE(check->isEnabled());
 }
 
 TEST_F(ZoneListViewTest, SettingsClosesTheWindowAndAsksForTheSettings) {
