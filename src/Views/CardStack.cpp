@@ -213,6 +213,11 @@ void CardStack::place(ZoneCard& card, const QRect& target, bool animated) {
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+QRect CardStack::cardArea(const QUuid& id) const {
+    const qsizetype row = m_store.indexOf(id);
+    return row >= 0 && row + 1 < m_tops.size() ? rowRect(row) : QRect();
+}
+
 int CardStack::dropRow(int y) const {
     // The first row whose middle lies below `y`, found by halving.
     const qsizetype rows = m_tops.size() - 1;

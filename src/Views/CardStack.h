@@ -48,6 +48,9 @@ public:
     ZoneCard* cardFor(const QUuid& id) const { return m_cards.value(id); }
     // The drop row for a pointer at `y` in this widget's coordinates.
     int dropRow(int y) const;
+    // Where the city's card stands (or would stand) in this widget's coordinates; empty when the
+    // city is not listed.
+    QRect cardArea(const QUuid& id) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

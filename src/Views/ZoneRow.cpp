@@ -31,6 +31,8 @@ QToolButton* makeImageButton(QWidget* parent) {
     button->setAutoRaise(true);
     button->setFixedSize(28, 32);
     button->setIconSize(QSize(15, 15));
+    // The list is one tab stop; its keys and context menu reach what these buttons do.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 

@@ -154,6 +154,29 @@ TEST_F(ZoneListViewTest, UpdateCheckStaysInPlaceAndIsDisabledWhileNoCheckCanStar
     EXPECT_TRUE(check->isEnabled());
 }
 
+// Tab goes through the list page as it reads, top to bottom and left to right, with the city
+// list as one stop.
+TEST_F(ZoneListViewTest, TabFollowsTheVisualOrder) {
+    startStore({"Asia/Tokyo", "Europe/London"});
+    TemporaryFolder folder;
+    const QString bundle = QString::fromStdString(folder.file("Quorvel.app"));
+    writeUpdateBundle(bundle, updateFeedInfo());
+    AppUpdater updater(defaults(), bundle, std::make_unique<IdleUpdateDriver>());
+    open(&updater);
+    const QWidget* cities = &list->findChild<ZoneCollectionView*>()->listWidget();
+    const QList<const QWidget*> expected{
+        child(*list, "add-city"), cities, child(*list, "open-settings"),
+        child(*list, "tray-check-updates"), child(*list, "quit-app")};
+    QList<const QWidget*> stops;
+    child(*list, "add-city")->setFocus(Qt::TabFocusReason);
+    while (stops.size() < expected.size() + 1) {
+        stops.append(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(stops.mid(0, expected.size()), expected);
+    EXPECT_EQ(stops.last(), expected.first()) << "and round again";
+}
+
 TEST_F(ZoneListViewTest, SettingsClosesTheWindowAndAsksForTheSettings) {
     startStore({});
     const struct {

@@ -6,11 +6,13 @@
 #include "ScriptedLocationSource.h"
 #include "SnapshotRegistry.h"
 #include "Views/AddCityView.h"
+#include "Views/ZoneCollectionView.h"
 #include "Views/ZoneListView.h"
 
 #include <QAbstractButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
@@ -81,6 +83,19 @@ std::function<QWidget*()> cityList(StoreHost::Saved saved, bool adding = false) 
     };
 }
 
+// The list window after Tab brought the keyboard to the city list: the current card, the first,
+// carries the focus ring.
+QWidget* cityListFromTheKeyboard() {
+    QWidget* host = cityList(StoreHost::Saved::threeCities)();
+    // Once the window is up, as the user would.
+    QTimer::singleShot(0, host, [host] {
+        QWidget& cities = host->findChild<ZoneCollectionView*>()->listWidget();
+        host->setAttribute(Qt::WA_KeyboardFocusChange);
+        cities.setFocus(Qt::TabFocusReason);
+    });
+    return host;
+}
+
 // The add-city view as the list window embeds it, over the test catalogue; `prepare` drives it
 // and its position source into the state to show.
 using Prepare = std::function<void(AddCityView&, ScriptedLocationSource*&)>;
@@ -119,6 +134,7 @@ const bool registered =
     registerSnapshot(QStringLiteral("city-list-empty"), cityList(StoreHost::Saved::none)) &&
     registerSnapshot(QStringLiteral("city-list-recovery"),
                      cityList(StoreHost::Saved::unreadable)) &&
+    registerSnapshot(QStringLiteral("city-list-keyboard-focus"), cityListFromTheKeyboard) &&
     registerSnapshot(QStringLiteral("city-list-seconds-a-day-ahead"),
                      cityList(StoreHost::Saved::aheadWithSeconds)) &&
     registerSnapshot(QStringLiteral("city-list-add-city"),
