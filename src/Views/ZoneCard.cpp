@@ -104,8 +104,9 @@ QWidget* ZoneCard::makeRemovalConfirmation() {
     line->setSpacing(12);
     auto* question = new QLabel(QStringLiteral("Remove this city?"), confirmation);
     question->setFont(calloutFont());
-    line->addWidget(question);
-    line->addStretch(1);
+    // In the narrow list window the question may need two lines beside the buttons.
+    question->setWordWrap(true);
+    line->addWidget(question, 1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), confirmation);
     cancel->setObjectName(QStringLiteral("cancel-remove-city"));
     auto* remove = new QPushButton(QStringLiteral("Remove"), confirmation);

@@ -96,6 +96,13 @@ QWidget* cityListFromTheKeyboard() {
     return host;
 }
 
+// The list window asking whether to remove its last city.
+QWidget* cityListAskingToRemove() {
+    auto* host = static_cast<StoreHost*>(cityList(StoreHost::Saved::threeCities)());
+    host->findChild<ZoneCollectionView*>()->requestRemoval(host->store().storedZones().last().id);
+    return host;
+}
+
 // The add-city view as the list window embeds it, over the test catalogue; `prepare` drives it
 // and its position source into the state to show.
 using Prepare = std::function<void(AddCityView&, ScriptedLocationSource*&)>;
@@ -135,6 +142,7 @@ const bool registered =
     registerSnapshot(QStringLiteral("city-list-recovery"),
                      cityList(StoreHost::Saved::unreadable)) &&
     registerSnapshot(QStringLiteral("city-list-keyboard-focus"), cityListFromTheKeyboard) &&
+    registerSnapshot(QStringLiteral("city-list-removal-pending"), cityListAskingToRemove) &&
     registerSnapshot(QStringLiteral("city-list-seconds-a-day-ahead"),
                      cityList(StoreHost::Saved::aheadWithSeconds)) &&
     registerSnapshot(QStringLiteral("city-list-add-city"),
