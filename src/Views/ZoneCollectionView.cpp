@@ -409,31 +409,34 @@ void ZoneCollectionView::run(ZoneListKeys::Command command) {
     switch (command) {
     case Command::selectPrevious:
         selectRow(zone ? row - 1 : 0);
-        return;
+        break;
     case Command::selectNext:
         selectRow(row + 1);
-        return;
+        break;
     case Command::selectFirst:
         selectRow(0);
-        return;
+        break;
     case Command::selectLast:
         selectRow(m_store.storedZones().size() - 1);
-        return;
+        break;
     case Command::openMenu:
         openMenuOfSelection();
-        return;
-    default:
         break;
-    }
-    if (!zone)
-        return;
-    if (command == Command::remove) {
-        requestRemoval(zone->id);
-    } else if (command == Command::rename) {
-        beginRename(zone->id);
-    } else {
-        move(zone->id, command == Command::moveUp ? -1 : +1);
-        reveal(zone->id);
+    case Command::remove:
+        if (zone)
+            requestRemoval(zone->id);
+        break;
+    case Command::rename:
+        if (zone)
+            beginRename(zone->id);
+        break;
+    case Command::moveUp:
+    case Command::moveDown:
+        if (zone) {
+            move(zone->id, command == Command::moveUp ? -1 : +1);
+            reveal(zone->id);
+        }
+        break;
     }
 }
 
@@ -445,8 +448,9 @@ bool ZoneCollectionView::eventFilter(QObject* watched, QEvent* event) {
         if (!selectedZone() && !m_store.storedZones().isEmpty())
             m_selectedID = m_store.storedZones().first().id;
         refreshCards();
-        // After the scroll area has shown the stack it gave the focus to.
-        if (m_selectedID)
+        // Tabbing in shows the current card, once the scroll area has shown the stack.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (m_selectedID && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
             revealSoon(*m_selectedID);
     } else if (event->type() == QEvent::FocusOut) {
         refreshCards();
