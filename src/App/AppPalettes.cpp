@@ -52,8 +52,9 @@ QPalette make(ColorAppearance appearance) {
     QPalette palette;
     for (const auto& [role, color] : roles)
         palette.setColor(role, color);
-    const QColor disabledText = blend(ink, paper, 0.45);
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    const QColor disabledText = AppStyle::disabledInk.resolved(appearance);
+    for (auto role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
         palette.setColor(QPalette::Disabled, role, disabledText);
     palette.setColor(QPalette::Disabled, QPalette::Highlight, blend(accent, paper, 0.45));
     palette.setColor(QPalette::Inactive, QPalette::Highlight, accent);

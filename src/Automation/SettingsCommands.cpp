@@ -94,7 +94,8 @@ std::optional<AgentResponse> SettingsCommands::setSwitch(const std::string& key,
         m_store.setAgentAccessEnabled(on);
     } else if (key == "launch-at-login") {
         if (!LaunchAtLogin::setEnabled(on, m_loginItem))
-            return AgentCommand::failure("macOS could not change the login item. Open Settings.");
+            return AgentCommand::failure(
+                "The system could not change the login item. Open Settings.");
     } else if (key == "automatic-update-checks") {
         m_updates.setAutomaticallyChecksForUpdates(on);
     } else if (key == "automatic-update-downloads") {

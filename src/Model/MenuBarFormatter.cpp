@@ -12,16 +12,7 @@ QString twelveHourTime(const CalendarFields& fields) {
     return QString::number(hour) + QLatin1Char(':') + twoDigits(fields.minute) + period;
 }
 
-QString weekdayName(int weekday) {
-    static const char* const names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    return QLatin1String(names[(weekday + 6) % 7]);
-}
-} // namespace
-
-namespace MenuBarFormatter {
-
-QString timeString(MenuBarFormat format, const QDateTime& date, const TimeZone& timeZone) {
-    const CalendarFields fields = timeZone.fields(date);
+QString timeText(MenuBarFormat format, const CalendarFields& fields) {
     switch (format) {
     case MenuBarFormat::labelTime12:
         return twelveHourTime(fields);
@@ -34,6 +25,22 @@ QString timeString(MenuBarFormat format, const QDateTime& date, const TimeZone& 
         break;
     }
     return twoDigits(fields.hour) + QLatin1Char(':') + twoDigits(fields.minute);
+}
+
+QString weekdayName(int weekday) {
+    static const char* const names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    return QLatin1String(names[(weekday + 6) % 7]);
+}
+} // namespace
+
+namespace MenuBarFormatter {
+
+QString timeString(MenuBarFormat format, const QDateTime& date, const TimeZone& timeZone) {
+    return timeText(format, timeZone.fields(date));
+}
+
+QString widestTimeString(MenuBarFormat format) {
+    return timeText(format, CalendarFields{.hour = 12});
 }
 
 std::optional<QString> daySuffixIfDifferent(const QDateTime& date, const TimeZone& zoneTimeZone,

@@ -12,6 +12,7 @@
 #include "Platform/TimeZone.h"
 #include "Platform/desktop/GeoClueLocationSource.h"
 #include "support/theme/AppStyle.h"
+#include "support/theme/EnabledColor.h"
 #include "support/theme/Eyebrow.h"
 #include "support/theme/MakerPalette.h"
 #include "support/theme/SymbolIcon.h"
@@ -132,10 +133,11 @@ QWidget* AddCityView::makeHeader() {
         makeLabel(QStringLiteral("Add a city"), sizedFont(17, QFont::DemiBold), header));
     auto* tagline =
         makeLabel(QStringLiteral("There’s always someone awake somewhere."), sizedFont(12), header);
+    // In the narrow list window the tagline may need a second line beside the close button.
+    tagline->setWordWrap(true);
     m_mutedTexts.append(tagline);
     texts->addWidget(tagline);
-    row->addLayout(texts);
-    row->addStretch(1);
+    row->addLayout(texts, 1);
     auto* close =
         new QPushButton(m_isEmbedded ? QStringLiteral("Back") : QStringLiteral("Done"), header);
     close->setObjectName(QStringLiteral("add-city-close"));
@@ -317,8 +319,8 @@ void AddCityView::refreshLocation() {
 
 void AddCityView::applyColors() {
     QPalette own = palette();
-    own.setColor(QPalette::WindowText, MakerPalette::ink.resolved(*this));
-    own.setColor(QPalette::Highlight, AppStyle::accent.resolved(*this));
+    setEnabledColor(own, QPalette::WindowText, MakerPalette::ink.resolved(*this));
+    setEnabledColor(own, QPalette::Highlight, AppStyle::accent.resolved(*this));
     if (own != palette())
         setPalette(own);
     const QColor muted = MakerPalette::muted.resolved(*this);

@@ -111,7 +111,7 @@ void CardStack::measureOrdinaryCard() {
         ZoneCard* card = m_cards.value(zone.id);
         if (!card)
             card = m_cards.insert(zone.id, m_source.makeCard(zone, this)).value();
-        m_ordinaryHeight = card->sizeHint().height();
+        m_ordinaryHeight = cardHeight(*card);
         return;
     }
 }
@@ -125,7 +125,7 @@ void CardStack::measureRows() {
         const qsizetype row = m_store.indexOf(card.key());
         if (row < 0)
             continue;
-        const int height = card.value()->sizeHint().height();
+        const int height = cardHeight(*card.value());
         heights[row] = height + 2 * verticalInset;
         // A font or style change reaches the ordinary cards too.
         if (!kept.contains(card.key()) && !card.value()->isRemovalPending())
@@ -171,14 +171,22 @@ bool CardStack::makeMissingCards(const QList<qsizetype>& rows) {
             continue;
         ZoneCard* card = m_source.makeCard(zone, this);
         m_cards.insert(zone.id, card);
-        heightsDiffer |= card->sizeHint().height() != rowRect(row).height();
+        heightsDiffer |= cardHeight(*card) != rowRect(row).height();
     }
     return heightsDiffer;
 }
 
+int CardStack::cardWidth() const {
+    return std::max(0, width() - 2 * horizontalInset);
+}
+
+// A card's text may take a second line when the card is narrow.
+int CardStack::cardHeight(const ZoneCard& card) const {
+    return card.hasHeightForWidth() ? card.heightForWidth(cardWidth()) : card.sizeHint().height();
+}
+
 QRect CardStack::rowRect(qsizetype row) const {
-    const int width = std::max(0, this->width() - 2 * horizontalInset);
-    return QRect(horizontalInset, m_tops.at(row) + verticalInset, width,
+    return QRect(horizontalInset, m_tops.at(row) + verticalInset, cardWidth(),
                  m_tops.at(row + 1) - m_tops.at(row) - 2 * verticalInset);
 }
 
@@ -203,6 +211,11 @@ void CardStack::place(ZoneCard& card, const QRect& target, bool animated) {
         QRect(target.left(), card.geometry().top(), target.width(), target.height()));
     slide->setEndValue(target);
     slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QRect CardStack::cardArea(const QUuid& id) const {
+    const qsizetype row = m_store.indexOf(id);
+    return row >= 0 && row + 1 < m_tops.size() ? rowRect(row) : QRect();
 }
 
 int CardStack::dropRow(int y) const {

@@ -28,7 +28,8 @@ protected:
 // Only the cards in view exist: the stack is as tall as every card would make it, but builds a
 // card when its row scrolls into view and drops it when it leaves, so thousands of cities cost
 // little more than a window's worth. A hidden stack builds nothing. Rows without a card are
-// assumed to be as tall as an ordinary card; every layout is one pass over the rows.
+// assumed to be as tall as the last ordinary card measured (a card whose subtitle takes a second
+// line is taller); every layout is one pass over the rows.
 class CardStack : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +48,9 @@ public:
     ZoneCard* cardFor(const QUuid& id) const { return m_cards.value(id); }
     // The drop row for a pointer at `y` in this widget's coordinates.
     int dropRow(int y) const;
+    // Where the city's card stands (or would stand) in this widget's coordinates; empty when the
+    // city is not listed.
+    QRect cardArea(const QUuid& id) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -68,6 +72,8 @@ private:
     bool makeMissingCards(const QList<qsizetype>& rows);
     void dropCardsOutside(const QList<qsizetype>& rows);
     template <typename Predicate> void dropCardsWhere(Predicate&& drops);
+    int cardWidth() const;
+    int cardHeight(const ZoneCard& card) const;
     // Where the row's card stands (or would stand) in this widget's coordinates.
     QRect rowRect(qsizetype row) const;
     void place(ZoneCard& card, const QRect& target, bool animated);

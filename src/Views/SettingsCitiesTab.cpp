@@ -40,8 +40,8 @@ QWidget* SettingsCitiesTab::makeHeader() {
     m_hint = new QLabel(tr("Drag to reorder. Double-click a name to rename."));
     SettingsForm::styleAsNote(m_hint, *this);
     captions->addWidget(m_hint);
-    row->addLayout(captions);
-    row->addStretch();
+    // The captions take the room beside the button, so the hint wraps only when that runs out.
+    row->addLayout(captions, 1);
     m_addButton = new AddZoneButton([this] { showAdd(); });
     row->addWidget(m_addButton, 0, Qt::AlignVCenter);
     return header;

@@ -1,6 +1,7 @@
 #include "SettingsForm.h"
 
 #include "support/theme/AppStyle.h"
+#include "support/theme/EnabledColor.h"
 #include "support/theme/MakerPalette.h"
 #include "support/theme/SettingsSection.h"
 
@@ -92,8 +93,8 @@ void SettingsForm::styleAsNote(QLabel* label, const QWidget& reference) {
 void SettingsForm::applyColors() {
     QPalette page = m_page->palette();
     page.setColor(QPalette::Window, MakerPalette::paper.resolved(*this));
-    page.setColor(QPalette::WindowText, MakerPalette::ink.resolved(*this));
-    page.setColor(QPalette::Highlight, AppStyle::accent.resolved(*this));
+    setEnabledColor(page, QPalette::WindowText, MakerPalette::ink.resolved(*this));
+    setEnabledColor(page, QPalette::Highlight, AppStyle::accent.resolved(*this));
     m_page->setPalette(page);
     const QColor muted = MakerPalette::muted.resolved(*this);
     const QColor failure = AppStyle::destructive.resolved(*this);

@@ -15,8 +15,17 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
+
+// The locale's long date without the weekday and with the month's short name: "16 Dec 2026",
+// "Dec 16, 2026", "16. Dez. 2026".
+QString abbreviatedDateFormat(const QLocale& locale) {
+    static const QRegularExpression weekday(QStringLiteral("dddd[,\\s]*|[,\\s]*dddd"));
+    QString format = locale.dateFormat(QLocale::LongFormat).remove(weekday);
+    return format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+}
 
 QLabel* makeValueLabel() {
     auto* label = new QLabel;
@@ -41,8 +50,10 @@ SettingsGeneralTab::SettingsGeneralTab(ZoneStore& store, AppUpdater& updates, Ag
     buildQuitSection();
 }
 
-QString SettingsGeneralTab::lastCheckedText(const QDateTime& date) {
-    return QLocale::system().toString(date.toLocalTime(), QLocale::ShortFormat);
+QString SettingsGeneralTab::lastCheckedText(const QDateTime& date, const QLocale& locale) {
+    return locale.toString(date.toLocalTime(), abbreviatedDateFormat(locale) +
+                                                   QStringLiteral(", ") +
+                                                   locale.timeFormat(QLocale::ShortFormat));
 }
 
 void SettingsGeneralTab::buildAppearanceSection() {
@@ -77,8 +88,12 @@ void SettingsGeneralTab::buildAgentSection() {
 void SettingsGeneralTab::buildStartupSection() {
     QFormLayout* section = addSection(tr("Startup"));
     m_launchAtLogin = new QCheckBox(tr("Launch at login"));
-    // clicked, not toggled: only the user's flip changes the login item.
-    connect(m_launchAtLogin, &QCheckBox::clicked, &m_login, &LoginItemState::setLaunchAtLogin);
+    // clicked, not toggled: only the user's flip changes the login item. The box then shows the
+    // status read afterwards even when nothing changed: a flip the system refused springs back.
+    connect(m_launchAtLogin, &QCheckBox::clicked, this, [this](bool on) {
+        m_login.setLaunchAtLogin(on);
+        showLoginState();
+    });
     section->addRow(m_launchAtLogin);
     m_approvalNote = addNote(section, tr("Allow Quorvel in the desktop’s autostart settings to "
                                          "finish enabling launch at login."));

@@ -3,6 +3,7 @@
 #include "Platform/Environment.h"
 #include "SettingsForm.h"
 
+#include <QLocale>
 #include <functional>
 
 class AgentControl;
@@ -27,7 +28,9 @@ public:
                        LoginItemState& login, const Environment& environment,
                        std::function<void()> quit = {}, QWidget* parent = nullptr);
 
-    static QString lastCheckedText(const QDateTime& date);
+    // The date of the last update check, in `locale` and the local time zone: the abbreviated
+    // date and the short time, such as "16 Dec 2026, 22:46".
+    static QString lastCheckedText(const QDateTime& date, const QLocale& locale = QLocale());
 
 private:
     void buildAppearanceSection();

@@ -8,6 +8,7 @@
 #include "SettingsVersion.h"
 #include "support/theme/AccessibilitySettings.h"
 #include "support/theme/AppStyle.h"
+#include "support/theme/EnabledColor.h"
 #include "support/theme/MakerBackground.h"
 #include "support/theme/MakerPalette.h"
 #include "support/theme/SymbolIcon.h"
@@ -114,8 +115,8 @@ void SettingsView::showSelectedTab() {
 
 void SettingsView::applyColors() {
     QPalette own = palette();
-    own.setColor(QPalette::WindowText, MakerPalette::ink.resolved(*this));
-    own.setColor(QPalette::Highlight, AppStyle::accent.resolved(*this));
+    setEnabledColor(own, QPalette::WindowText, MakerPalette::ink.resolved(*this));
+    setEnabledColor(own, QPalette::Highlight, AppStyle::accent.resolved(*this));
     if (own != palette())
         setPalette(own);
     QPalette line = m_divider->palette();

@@ -104,11 +104,16 @@ QWidget* ZoneCard::makeRemovalConfirmation() {
     line->setSpacing(12);
     auto* question = new QLabel(QStringLiteral("Remove this city?"), confirmation);
     question->setFont(calloutFont());
-    line->addWidget(question);
-    line->addStretch(1);
+    // In the narrow list window the question may need two lines beside the buttons.
+    question->setWordWrap(true);
+    line->addWidget(question, 1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), confirmation);
+    cancel->setObjectName(QStringLiteral("cancel-remove-city"));
     auto* remove = new QPushButton(QStringLiteral("Remove"), confirmation);
     remove->setObjectName(QStringLiteral("confirm-remove-city"));
+    // Return presses the one with the focus.
+    for (QPushButton* button : {cancel, remove})
+        button->setAutoDefault(true);
     connect(cancel, &QPushButton::clicked, this, &ZoneCard::removalCancelled);
     connect(remove, &QPushButton::clicked, this, &ZoneCard::removalConfirmed);
     line->addWidget(cancel);
@@ -130,6 +135,24 @@ void ZoneCard::setRemovalPending(bool pending) {
         m_removal->deleteLater();
         m_removal = nullptr;
     }
+}
+
+void ZoneCard::setFocusRing(bool shown) {
+    if (shown == m_focusRing)
+        return;
+    m_focusRing = shown;
+    update();
+}
+
+void ZoneCard::focusRemoval(QWidget& before) {
+    if (!m_removal)
+        return;
+    auto* cancel = m_removal->findChild<QWidget*>(QStringLiteral("cancel-remove-city"));
+    auto* remove = m_removal->findChild<QWidget*>(QStringLiteral("confirm-remove-city"));
+    // Made after the rest of the window, they would otherwise come last in the tab order.
+    QWidget::setTabOrder(&before, cancel);
+    QWidget::setTabOrder(cancel, remove);
+    remove->setFocus(Qt::OtherFocusReason);
 }
 
 void ZoneCard::setHighlighted(bool highlighted, bool animated) {
@@ -180,6 +203,10 @@ void ZoneCard::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(borderColor(), 1));
     painter.drawRoundedRect(card, cornerRadius, cornerRadius);
+    if (m_focusRing) {
+        painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 2));
+        painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    }
 }
 
 void ZoneCard::enterEvent(QEnterEvent* event) {
@@ -215,6 +242,14 @@ void ZoneCard::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         emit doubleClicked();
     event->accept();
+}
+
+void ZoneCard::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && m_removal) {
+        emit removalCancelled();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ZoneCard::contextMenuEvent(QContextMenuEvent* event) {

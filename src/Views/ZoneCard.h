@@ -9,9 +9,10 @@ class QLabel;
 class QVariantAnimation;
 
 // The card around one city row: the paper background with the hover and selection highlight, a
-// green border for the computer's own zone, the inline removal confirmation and, in settings, the
-// city's identifier. Pointer gestures on the card (hover, press, drag, double-click, context
-// menu) are reported to the city list, which decides what they do.
+// green border for the computer's own zone, the focus ring, the inline removal confirmation
+// (Escape in it cancels) and, in settings, the city's identifier. Pointer gestures on the card
+// (hover, press, drag, double-click, context menu) are reported to the city list, which decides
+// what they do.
 class ZoneCard : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +25,12 @@ public:
     bool isRemovalPending() const { return m_removal != nullptr; }
     void setHighlighted(bool highlighted, bool animated);
     bool isHighlighted() const { return m_highlighted; }
+    // The keyboard focus ring of the list's current card.
+    void setFocusRing(bool shown);
+    bool showsFocusRing() const { return m_focusRing; }
+    // Puts the keyboard focus on the removal confirmation's "Remove" button, right after `before`
+    // in the tab order; nothing while no removal is pending.
+    void focusRemoval(QWidget& before);
 
 signals:
     void hoverChanged(bool hovered);
@@ -44,6 +51,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -56,6 +64,7 @@ private:
     QWidget* m_removal = nullptr;
     QLabel* m_identifier = nullptr;
     bool m_highlighted = false;
+    bool m_focusRing = false;
     qreal m_highlightLevel = 0;
     QVariantAnimation* m_highlightAnimation;
     QPoint m_pressPosition;

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -38,8 +39,11 @@ ZoneCollectionView::ZoneCollectionView(ZoneStore& store, Clock& clock, bool show
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Tab goes to the cards' own buttons; the scrolling frame would be a stop that shows nothing.
+    // The list is one tab stop, the stack of cards; the scrolling frame would be a second one
+    // that shows nothing.
     m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_stack->setFocusPolicy(Qt::StrongFocus);
+    m_stack->installEventFilter(this);
     // The window's background shows through the list.
     m_scroll->viewport()->setAutoFillBackground(false);
     m_stack->setAutoFillBackground(false);
@@ -131,6 +135,10 @@ void ZoneCollectionView::showCurrentState() {
     }
 }
 
+QWidget& ZoneCollectionView::listWidget() const {
+    return *m_stack;
+}
+
 ZoneCard* ZoneCollectionView::cardFor(const QUuid& id) const {
     return m_stack->cardFor(id);
 }
@@ -183,13 +191,22 @@ void ZoneCollectionView::refreshCard(ZoneCard& card, const SavedZone& zone) {
     card.setHighlighted(highlighted, !reduceMotion());
     card.setContent(contentFor(zone, highlighted));
     card.setRemovalPending(m_removingID == zone.id);
+    card.setFocusRing(m_selectedID == zone.id && showsFocusRing());
+}
+
+// As the style rings other controls: while the list has the focus and the keyboard is in use.
+bool ZoneCollectionView::showsFocusRing() const {
+    return m_stack->hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void ZoneCollectionView::wireCard(ZoneCard& card) {
     const QUuid id = card.id();
     connect(&card, &ZoneCard::hoverChanged, this,
             [this, id](bool hovered) { setHovered(id, hovered); });
-    connect(&card, &ZoneCard::pressed, this, [this, id] { select(id); });
+    connect(&card, &ZoneCard::pressed, this, [this, id] {
+        select(id);
+        m_stack->setFocus(Qt::MouseFocusReason);
+    });
     connect(&card, &ZoneCard::doubleClicked, this, [this, id] { primaryAction({id}); });
     connect(&card, &ZoneCard::contextMenuRequested, this, [this, id](const QPoint& position) {
         if (auto menu = contextMenu({id}, this))
@@ -199,11 +216,13 @@ void ZoneCollectionView::wireCard(ZoneCard& card) {
     connect(&card, &ZoneCard::renameRequested, this, [this, id] { beginRename(id); });
     connect(&card, &ZoneCard::moveRequested, this, [this, id](int offset) { move(id, offset); });
     connect(&card, &ZoneCard::removalConfirmed, this, [this, id] {
+        keepFocusInList();
         m_store.removeZone(id);
         m_removingID.reset();
         refreshCards();
     });
     connect(&card, &ZoneCard::removalCancelled, this, [this] {
+        keepFocusInList();
         m_removingID.reset();
         refreshCards();
     });
@@ -284,6 +303,7 @@ void ZoneCollectionView::beginRename(const QUuid& id) {
     if (m_editingID == id)
         return;
     finishCurrentRename();
+    keepFocusInList();
     m_removingID.reset();
     const auto zone = zoneWithID(id);
     if (zone) {
@@ -296,6 +316,7 @@ void ZoneCollectionView::beginRename(const QUuid& id) {
 void ZoneCollectionView::saveRename(const QUuid& id) {
     if (m_editingID != id)
         return;
+    keepFocusInList();
     const QString draft = m_draftName.trimmed();
     const auto zone = zoneWithID(id);
     const bool isCityName = zone && draft == ZoneLabel::cityName(zone->identifier);
@@ -313,6 +334,7 @@ void ZoneCollectionView::finishCurrentRename() {
 }
 
 void ZoneCollectionView::cancelRename() {
+    keepFocusInList();
     m_editingID.reset();
     m_draftName.clear();
     refreshCards();
@@ -327,19 +349,120 @@ void ZoneCollectionView::requestRemoval(const QUuid& id) {
     m_draftName.clear();
     if (zoneWithID(id))
         m_removingID = id;
+    const bool fromList = m_stack->hasFocus() || m_stack->isAncestorOf(QApplication::focusWidget());
+    keepFocusInList();
     refreshCards();
+    if (!m_removingID)
+        return;
+    // Asked from the list, the answer is one key away: Return removes, Escape cancels.
+    if (ZoneCard* card = cardFor(id); card && fromList)
+        card->focusRemoval(*m_stack);
     // The confirmation grows the card, which may now reach under the end of the list.
-    if (m_removingID)
-        revealSoon(id);
+    revealSoon(id);
+}
+
+void ZoneCollectionView::reveal(const QUuid& id) {
+    const QRect area = m_stack->cardArea(id);
+    if (!area.isEmpty())
+        m_scroll->ensureVisible(area.center().x(), area.center().y(), 0, area.height() / 2 + 4);
 }
 
 void ZoneCollectionView::revealSoon(const QUuid& id) {
     // The card's new height reaches the list and the scroll range through posted layout
     // requests; a zero timer runs after them.
-    QTimer::singleShot(0, this, [this, id] {
-        if (ZoneCard* card = cardFor(id))
-            m_scroll->ensureWidgetVisible(card, 0, 0);
-    });
+    QTimer::singleShot(0, this, [this, id] { reveal(id); });
+}
+
+void ZoneCollectionView::keepFocusInList() {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused != m_stack && m_stack->isAncestorOf(focused))
+        m_stack->setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<SavedZone> ZoneCollectionView::selectedZone() const {
+    return m_selectedID ? zoneWithID(*m_selectedID) : std::nullopt;
+}
+
+void ZoneCollectionView::selectRow(qsizetype row) {
+    const SavedZoneList& zones = m_store.storedZones();
+    if (zones.isEmpty())
+        return;
+    const QUuid id = zones.at(std::clamp<qsizetype>(row, 0, zones.size() - 1)).id;
+    select(id);
+    reveal(id);
+}
+
+void ZoneCollectionView::openMenuOfSelection() {
+    const auto zone = selectedZone();
+    if (!zone)
+        return;
+    reveal(zone->id);
+    const QRect area = m_stack->cardArea(zone->id);
+    if (auto menu = contextMenu({zone->id}, this))
+        menu->exec(m_stack->mapToGlobal(QPoint(area.left() + 24, area.center().y())));
+}
+
+void ZoneCollectionView::run(ZoneListKeys::Command command) {
+    using ZoneListKeys::Command;
+    const auto zone = selectedZone();
+    const qsizetype row = zone ? m_store.indexOf(zone->id) : -1;
+    switch (command) {
+    case Command::selectPrevious:
+        selectRow(zone ? row - 1 : 0);
+        break;
+    case Command::selectNext:
+        selectRow(row + 1);
+        break;
+    case Command::selectFirst:
+        selectRow(0);
+        break;
+    case Command::selectLast:
+        selectRow(m_store.storedZones().size() - 1);
+        break;
+    case Command::openMenu:
+        openMenuOfSelection();
+        break;
+    case Command::remove:
+        if (zone)
+            requestRemoval(zone->id);
+        break;
+    case Command::rename:
+        if (zone)
+            beginRename(zone->id);
+        break;
+    case Command::moveUp:
+    case Command::moveDown:
+        if (zone) {
+            move(zone->id, command == Command::moveUp ? -1 : +1);
+            reveal(zone->id);
+        }
+        break;
+    }
+}
+
+bool ZoneCollectionView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_stack)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        // The list's current city is its selection; coming in with none, it is the first.
+        if (!selectedZone() && !m_store.storedZones().isEmpty())
+            m_selectedID = m_store.storedZones().first().id;
+        refreshCards();
+        // Tabbing in shows the current card, once the scroll area has shown the stack.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (m_selectedID && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+            revealSoon(*m_selectedID);
+    } else if (event->type() == QEvent::FocusOut) {
+        refreshCards();
+    } else if (event->type() == QEvent::KeyPress && QApplication::focusWidget() == m_stack) {
+        const auto command = ZoneListKeys::commandFor(*static_cast<QKeyEvent*>(event));
+        if (!command)
+            return false;
+        window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        run(*command);
+        return true;
+    }
+    return false;
 }
 
 void ZoneCollectionView::move(const QUuid& id, int offset) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CardStack.h"
+#include "ZoneListKeys.h"
 #include "ZoneRow.h"
 
 #include <QSet>
@@ -24,6 +25,9 @@ class ZoneStore;
 // empty state without cities, else one card per city. It owns what concerns more than one row:
 // hover and selection, the rename draft, the pending removal, reordering, the context menu and
 // copying a city's time. Every change of the cities goes through the store.
+//
+// The list is one tab stop (the widget listWidget()); while it has the keyboard focus its keys
+// (ZoneListKeys) move and act on the selected city, whose card shows the focus ring.
 class ZoneCollectionView : public QWidget, private CardSource {
     Q_OBJECT
 public:
@@ -41,6 +45,8 @@ public:
     bool confirmsStorageReset() const { return m_confirmStorageReset; }
 
     ZoneListModel& listModel() const { return *m_model; }
+    // The widget that takes the keyboard focus for the list.
+    QWidget& listWidget() const;
     // The card of a city, or null: only cities in view (and one being renamed or removed) have
     // a card.
     ZoneCard* cardFor(const QUuid& id) const;
@@ -58,8 +64,10 @@ public:
     void copyTime(const QUuid& id);
     void setHovered(const QUuid& id, bool hovered);
     void select(const QUuid& id);
+    void run(ZoneListKeys::Command command);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -67,8 +75,15 @@ protected:
 private:
     ZoneCard* makeCard(const SavedZone& zone, QWidget* parent) override;
     QList<QUuid> keptCards() const override;
-    // Scrolls the city's card fully into view once the list has laid it out anew.
+    // Scrolls the city's card fully into view, now or once the list has laid it out anew.
+    void reveal(const QUuid& id);
     void revealSoon(const QUuid& id);
+    void selectRow(qsizetype row);
+    void openMenuOfSelection();
+    // A field or button of a card that ends (a rename, a removal) hands the focus back to the list.
+    void keepFocusInList();
+    bool showsFocusRing() const;
+    std::optional<SavedZone> selectedZone() const;
     void showCurrentState();
     void syncCards();
     void refreshCards();

@@ -7,6 +7,7 @@
 #include "ZoneCollectionView.h"
 #include "support/theme/AddZoneButton.h"
 #include "support/theme/AppStyle.h"
+#include "support/theme/EnabledColor.h"
 #include "support/theme/Eyebrow.h"
 #include "support/theme/MakerBackground.h"
 #include "support/theme/MakerPalette.h"
@@ -67,9 +68,12 @@ ZoneListView::ZoneListView(ZoneStore& store, Clock& clock, AppUpdater* updates, 
     connect(&store, &ZoneStore::storedZonesChanged, this, &ZoneListView::refreshSectionBar);
     connect(&store, &ZoneStore::needsStorageRecoveryChanged, this,
             &ZoneListView::refreshSectionBar);
-    if (updates)
+    if (updates) {
         connect(updates, &AppUpdater::canCheckForUpdatesChanged, this,
                 &ZoneListView::refreshUpdateCheck);
+        connect(updates, &AppUpdater::startupErrorChanged, this,
+                &ZoneListView::refreshUpdateCheck);
+    }
     showPage();
 }
 
@@ -199,9 +203,13 @@ void ZoneListView::refreshSectionBar() {
     m_add->setEnabled(!m_store.needsStorageRecovery());
 }
 
+// The check stays in place while a check cannot start (one is running, say) and is only
+// disabled; a build whose updater could not start (no feed) has no check to offer.
 void ZoneListView::refreshUpdateCheck() {
-    if (m_updateCheck)
-        m_updateCheck->setVisible(m_updates && m_updates->canCheckForUpdates());
+    if (!m_updateCheck)
+        return;
+    m_updateCheck->setVisible(m_updates && !m_updates->startupError());
+    m_updateCheck->setEnabled(m_updates && m_updates->canCheckForUpdates());
 }
 
 void ZoneListView::openSettings() {
@@ -217,8 +225,8 @@ void ZoneListView::checkForUpdates() {
 
 void ZoneListView::applyColors() {
     QPalette own = palette();
-    own.setColor(QPalette::WindowText, MakerPalette::ink.resolved(*this));
-    own.setColor(QPalette::Highlight, AppStyle::accent.resolved(*this));
+    setEnabledColor(own, QPalette::WindowText, MakerPalette::ink.resolved(*this));
+    setEnabledColor(own, QPalette::Highlight, AppStyle::accent.resolved(*this));
     if (own != palette())
         setPalette(own);
     if (!m_settings)

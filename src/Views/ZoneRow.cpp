@@ -31,6 +31,8 @@ QToolButton* makeImageButton(QWidget* parent) {
     button->setAutoRaise(true);
     button->setFixedSize(28, 32);
     button->setIconSize(QSize(15, 15));
+    // The list is one tab stop; its keys and context menu reach what these buttons do.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -53,7 +55,9 @@ ZoneRow::ZoneRow(const Content& content, QWidget* parent) : QWidget(parent), m_c
     m_nameBlock->setContentsMargins(0, 0, 0, 0);
     m_nameBlock->setSpacing(5);
     m_nameBlock->addWidget(makeNameLine());
-    m_subtitle = new ElidedLabel(QString(), nameBlock);
+    // A second line rather than a cut word: "+10h, tomorrow" must not end as "tomor…".
+    m_subtitle = new ElidedLabel(QString(), nameBlock, 2);
+    m_subtitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_subtitle->setFont(systemFont(11, QFont::Normal));
     m_nameBlock->addWidget(m_subtitle);
     layout->addWidget(nameBlock, 1);
@@ -64,7 +68,7 @@ ZoneRow::ZoneRow(const Content& content, QWidget* parent) : QWidget(parent), m_c
     timeFont.setFamily(QStringLiteral("monospace"));
     timeFont.setStyleHint(QFont::Monospace);
     m_time->setFont(timeFont);
-    m_time->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(m_time);
 
     m_buttons = new QHBoxLayout;
@@ -156,6 +160,14 @@ void ZoneRow::applyTexts() {
     m_name->setText(name);
     m_subtitle->setText(subtitle(m_content));
     m_time->setText(time);
+    // Every row of a format gives its time the same room, so the times line up and the name
+    // beside them keeps its width as the digits change.
+    const QFontMetrics metrics(m_time->font());
+    const auto room = [&metrics](const QString& text) {
+        return metrics.boundingRect(QRect(), Qt::TextSingleLine, text).width();
+    };
+    m_time->setFixedWidth(
+        std::max(room(MenuBarFormatter::widestTimeString(m_content.format)), room(time)));
     m_time->setAccessibleName(QStringLiteral("Time in %1: %2").arg(name, time));
     m_localBadge->setVisible(m_content.isLocal);
     m_localBadge->setObjectName(QStringLiteral("local-time-zone-") + m_content.zone.identifier);

@@ -73,7 +73,7 @@ TEST(CommandInterpreterLoginItem, ReportsARefusedChangeAndChangesNothing) {
 
     EXPECT_FALSE(response.ok);
     EXPECT_EQ(response.output,
-              R"({"error":"macOS could not change the login item. Open Settings."})");
+              R"({"error":"The system could not change the login item. Open Settings."})");
     EXPECT_EQ(outputOf(fixture.run({"settings", "get"}))["launch-at-login"], false);
 }
 

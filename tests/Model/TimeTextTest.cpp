@@ -38,6 +38,19 @@ TEST(TimeString, FixedPatternsPerFormat) {
     }
 }
 
+// No time of a format is longer than its widest one, which rows reserve room for.
+TEST(TimeString, WidestTextIsAsLongAsTheLongestTimeOfItsFormat) {
+    for (MenuBarFormat format : MenuBarFormat::allCases()) {
+        const qsizetype widest = MenuBarFormatter::widestTimeString(format).size();
+        qsizetype longest = 0;
+        for (int hour = 0; hour < 24; ++hour)
+            longest = std::max(longest, MenuBarFormatter::timeString(
+                                            format, utc(2026, 1, 5, hour, 59, 59), zone("UTC"))
+                                            .size());
+        EXPECT_EQ(widest, longest) << format.rawValue().toStdString();
+    }
+}
+
 TEST(TimeString, UsesTheGivenZoneIncludingHalfHourOffsets) {
     const QDateTime date = utc(2026, 7, 1, 12, 0);
     EXPECT_EQ(MenuBarFormatter::timeString(MenuBarFormat::labelTime24, date, zone("Asia/Kolkata")),

@@ -10,12 +10,11 @@
 #include "RecordingWorkspace.h"
 #include "TemporaryFolder.h"
 #include "TestDesktopSettings.h"
+#include "UpdateBundle.h"
 #include "Updates/AppUpdater.h"
 #include "Views/SettingsView.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -66,17 +65,10 @@ protected:
     // A bundle whose Info.plist holds `info`; an update feed and key make the updater start.
     QString makeBundle(const PlistValue::Dictionary& info) {
         const QString bundle = QString::fromStdString(folder.file("Quorvel.app"));
-        QDir().mkpath(bundle + QStringLiteral("/Contents"));
-        QFile file(bundle + QStringLiteral("/Contents/Info.plist"));
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(PlistValue::dictionary(info).toBinary());
+        writeUpdateBundle(bundle, info);
         return bundle;
     }
-    static PlistValue::Dictionary feedInfo() {
-        return {{QStringLiteral("UKFeedURL"), PlistValue::string("https://example.invalid/feed")},
-                {QStringLiteral("UKPublicEDKey"),
-                 PlistValue::string("bWFkZS11cC1wdWJsaWMta2V5LWZvci10ZXN0cy0wMDA=")}};
-    }
+    static PlistValue::Dictionary feedInfo() { return updateFeedInfo(); }
 
     void makeView(const PlistValue::Dictionary& bundleInfo = feedInfo()) {
         view.reset();

@@ -59,10 +59,14 @@ TEST_F(SettingsGeneralTabTest, FailedRegistrationShowsTheMessageAndTheStatusRead
     makeView();
     showTab("General");
     login.accepts = false;
-    clickBox(launchAtLogin());
-    EXPECT_EQ(login.changes, 1);
-    EXPECT_TRUE(errorShown());
-    EXPECT_FALSE(launchAtLogin()->isChecked()) << "shows the status read, not the wish";
+    // The second failure is the same as the first: nothing the window shows changes, and the
+    // box must still spring back.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        clickBox(launchAtLogin());
+        EXPECT_EQ(login.changes, attempt);
+        EXPECT_TRUE(errorShown());
+        EXPECT_FALSE(launchAtLogin()->isChecked()) << "shows the status read, not the wish";
+    }
 
     login.accepts = true;
     clickBox(launchAtLogin());
@@ -119,6 +123,23 @@ TEST_F(SettingsGeneralTabTest, LastCheckedRowShowsTheStoredCheckDate) {
     showTab("General");
     ASSERT_TRUE(lastCheckedRow()->isVisible());
     EXPECT_NE(findByText<QLabel>(SettingsGeneralTab::lastCheckedText(checked)), nullptr);
+}
+
+// The abbreviated date and the short time, in the user's locale.
+TEST(LastCheckedText, AbbreviatedDateAndShortTimeInTheLocale) {
+    const QDateTime checked(QDate(2026, 12, 16), QTime(22, 46, 30));
+    const struct {
+        QLocale locale;
+        const char* text;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "16 Dec 2026, 22:46"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Dec 16, 2026, 10:46 PM"},
+        {QLocale(QLocale::German, QLocale::Germany), "16. Dez. 2026, 22:46"},
+        {QLocale(QLocale::Japanese, QLocale::Japan), "2026年12月16日, 22:46"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SettingsGeneralTab::lastCheckedText(checked, c.locale).toStdString(), c.text)
+            << c.locale.name().toStdString();
 }
 
 TEST_F(SettingsGeneralTabTest, QuitAsksTheAppToEndAtOnce) {

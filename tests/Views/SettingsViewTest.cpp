@@ -49,6 +49,14 @@ TEST_F(SettingsViewTest, WindowHasItsFixedSizeAndReopensOnTheControllersTab) {
     EXPECT_EQ(view->tabs().tabText(view->tabs().currentIndex()), QStringLiteral("General"));
 }
 
+TEST_F(SettingsViewTest, CitiesHintStaysOnOneLineWithRoomBesideIt) {
+    makeView();
+    QLabel* hint =
+        findByText<QLabel>(QStringLiteral("Drag to reorder. Double-click a name to rename."));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_LT(hint->height(), 2 * hint->fontMetrics().lineSpacing());
+}
+
 TEST_F(SettingsViewTest, TabFollowsTheCommandWhileOpenAndChoosingATabStoresIt) {
     makeView();
     QTabWidget& tabs = view->tabs();

@@ -2,11 +2,14 @@
 
 #include "Automation/AppNotifications.h"
 #include "IdleUpdateDriver.h"
+#include "UpdateBundle.h"
 #include "Updates/AppUpdater.h"
 #include "Views/AddCityView.h"
 #include "Views/CityResultRow.h"
+#include "Views/ZoneCard.h"
 #include "Views/ZoneCollectionView.h"
 #include "ViewsFixture.h"
+#include "support/theme/ElidedLabel.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -53,6 +56,37 @@ TEST_F(ZoneListViewTest, CountsTheSavedCities) {
     EXPECT_TRUE(child(*list, "city-list-empty-state")->isVisible());
 }
 
+// In the narrow list window a long subtitle takes a second line rather than losing its last
+// word, and every row gives its time the room of the format's widest time.
+TEST_F(ZoneListViewTest, RowsShowTheirWholeSubtitleAndLineUpTheirTimesInEveryFormat) {
+    startStore({"UTC"});
+    // At 09:05 UTC it is 23:05 of the day before in Honolulu: "Honolulu · HST · -10h, yesterday".
+    store().addZone(QStringLiteral("Pacific/Honolulu"), QStringLiteral("Aloha"), false);
+    open();
+    const auto* collection = list->findChild<ZoneCollectionView*>();
+    for (MenuBarFormat format : MenuBarFormat::allCases()) {
+        SCOPED_TRACE(format.rawValue().toStdString());
+        store().setFormat(format);
+        QApplication::processEvents();
+        QList<int> timeWidths;
+        for (const SavedZone& zone : store().storedZones()) {
+            const ZoneCard* card = collection->cardFor(zone.id);
+            ASSERT_NE(card, nullptr);
+            const QString subtitle = ZoneRow::subtitle(card->row().content());
+            QStringList shown;
+            for (const auto* label : card->findChildren<ElidedLabel*>())
+                if (label->text() == subtitle)
+                    shown << label->shownText().replace(QLatin1Char('\n'), QLatin1Char(' '));
+            EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(), subtitle.toStdString());
+            for (const auto* label : card->findChildren<QLabel*>())
+                if (label->accessibleName().startsWith(QStringLiteral("Time in ")))
+                    timeWidths.append(label->width());
+        }
+        ASSERT_EQ(timeWidths.size(), 2);
+        EXPECT_EQ(timeWidths.first(), timeWidths.last());
+    }
+}
+
 TEST_F(ZoneListViewTest, AddingACityReturnsToTheListWithIt) {
     startStore({"UTC"});
     open();
@@ -91,12 +125,56 @@ TEST_F(ZoneListViewTest, DuringRecoveryOnlyAddingIsOff) {
     EXPECT_TRUE(child(*list, "open-settings")->isEnabled());
     EXPECT_TRUE(child(*list, "quit-app")->isEnabled());
     auto* check = child<QAbstractButton>(*list, "tray-check-updates");
-    EXPECT_FALSE(check->isVisible()) << "shown only while the updater can check";
+    EXPECT_FALSE(check->isVisible()) << "a build whose updater did not start has no check";
     EXPECT_EQ(check->toolTip(), QString::fromUtf8("Check for Updates…"));
     EXPECT_EQ(check->accessibleName(), QString::fromUtf8("Check for Updates…"));
 
     store().startNewCityListKeepingRecoveryCopy();
     EXPECT_TRUE(child(*list, "add-city")->isEnabled());
+}
+
+TEST_F(ZoneListViewTest, UpdateCheckStaysInPlaceAndIsDisabledWhileNoCheckCanStart) {
+    startStore({});
+    TemporaryFolder folder;
+    const QString bundle = QString::fromStdString(folder.file("Quorvel.app"));
+    // Nothing listens on port 1 of this computer: a check fails at once, without a network.
+    writeUpdateBundle(bundle, updateFeedInfo(QStringLiteral("http://127.0.0.1:1/appcast.xml")));
+    AppUpdater updater(defaults(), bundle, std::make_unique<IdleUpdateDriver>());
+    ASSERT_FALSE(updater.startupError());
+    open(&updater);
+    auto* check = child<QAbstractButton>(*list, "tray-check-updates");
+    EXPECT_TRUE(check->isVisible());
+    EXPECT_TRUE(check->isEnabled());
+
+    updater.checkForUpdates();
+    ASSERT_FALSE(updater.canCheckForUpdates()) << "a check is running";
+    EXPECT_TRUE(check->isVisible()) << "the button stays while the check runs";
+    EXPECT_FALSE(check->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&updater] { return updater.canCheckForUpdates(); }, 10000));
+    EXPECT_TRUE(check->isEnabled());
+}
+
+// Tab goes through the list page as it reads, top to bottom and left to right, with the city
+// list as one stop.
+TEST_F(ZoneListViewTest, TabFollowsTheVisualOrder) {
+    startStore({"Asia/Tokyo", "Europe/London"});
+    TemporaryFolder folder;
+    const QString bundle = QString::fromStdString(folder.file("Quorvel.app"));
+    writeUpdateBundle(bundle, updateFeedInfo());
+    AppUpdater updater(defaults(), bundle, std::make_unique<IdleUpdateDriver>());
+    open(&updater);
+    const QWidget* cities = &list->findChild<ZoneCollectionView*>()->listWidget();
+    const QList<const QWidget*> expected{
+        child(*list, "add-city"), cities, child(*list, "open-settings"),
+        child(*list, "tray-check-updates"), child(*list, "quit-app")};
+    QList<const QWidget*> stops;
+    child(*list, "add-city")->setFocus(Qt::TabFocusReason);
+    while (stops.size() < expected.size() + 1) {
+        stops.append(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(stops.mid(0, expected.size()), expected);
+    EXPECT_EQ(stops.last(), expected.first()) << "and round again";
 }
 
 TEST_F(ZoneListViewTest, SettingsClosesTheWindowAndAsksForTheSettings) {

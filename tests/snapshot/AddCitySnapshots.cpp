@@ -6,11 +6,13 @@
 #include "ScriptedLocationSource.h"
 #include "SnapshotRegistry.h"
 #include "Views/AddCityView.h"
+#include "Views/ZoneCollectionView.h"
 #include "Views/ZoneListView.h"
 
 #include <QAbstractButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
@@ -24,11 +26,12 @@ const QList<CityEntry> catalogue = {
     {"Kyoto", "Asia/Tokyo", "Japan", 35.01, 135.77},
 };
 
-// A store of its own in a temporary domain file (three cities, none, or an unreadable list) and
-// a clock stopped at 09:05 UTC; they live as long as the widget.
+// A store of its own in a temporary domain file and a stopped clock; they live as long as the
+// widget. The saved list holds three cities, none, or is unreadable, at 09:05 UTC; or, at
+// 20:09:30 UTC in the seconds format, cities a day ahead, one with a nickname.
 class StoreHost : public QWidget {
 public:
-    enum class Saved { threeCities, none, unreadable };
+    enum class Saved { threeCities, none, unreadable, aheadWithSeconds };
 
     explicit StoreHost(Saved saved) {
         m_defaults.set(QStringLiteral("quorvel.seeded"), PlistValue::boolean(true));
@@ -40,6 +43,13 @@ public:
             m_store->addZone(QStringLiteral("Europe/London"), std::nullopt, true);
             m_store->addZone(QStringLiteral("Asia/Tokyo"), QStringLiteral("Home"), true);
             m_store->addZone(QStringLiteral("America/New_York"), std::nullopt, false);
+        } else if (saved == Saved::aheadWithSeconds) {
+            m_now = QDateTime(QDate(2025, 1, 13), QTime(20, 9, 30), QTimeZone::utc());
+            m_clock.refresh();
+            m_store->setFormat(MenuBarFormat::labelTime24Seconds);
+            m_store->addZone(QStringLiteral("Australia/Brisbane"), std::nullopt, true);
+            m_store->addZone(QStringLiteral("Pacific/Kiritimati"), QStringLiteral("Grandparents"),
+                             false);
         }
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -56,17 +66,41 @@ public:
 private:
     QTemporaryDir m_folder;
     DefaultsFile m_defaults{m_folder.filePath(QStringLiteral("dev.tessom.quorvel.plist"))};
-    Clock m_clock{[] { return QDateTime(QDate(2025, 1, 13), QTime(9, 5), QTimeZone::utc()); },
-                  [] { return *TimeZone::named(QStringLiteral("UTC")); }, nullptr};
+    QDateTime m_now{QDate(2025, 1, 13), QTime(9, 5), QTimeZone::utc()};
+    Clock m_clock{[this] { return m_now; }, [] { return *TimeZone::named(QStringLiteral("UTC")); },
+                  nullptr};
     std::unique_ptr<ZoneStore> m_store;
 };
 
-std::function<QWidget*()> cityList(StoreHost::Saved saved) {
-    return [saved] {
+// The list window on its city list page, or on its add-city page when `adding`.
+std::function<QWidget*()> cityList(StoreHost::Saved saved, bool adding = false) {
+    return [saved, adding] {
         auto* host = new StoreHost(saved);
-        host->hold(new ZoneListView(host->store(), host->clock(), nullptr), ZoneListView::viewSize);
+        auto* list = new ZoneListView(host->store(), host->clock(), nullptr);
+        list->setShowingAdd(adding);
+        host->hold(list, ZoneListView::viewSize);
         return host;
     };
+}
+
+// The list window after Tab brought the keyboard to the city list: the current card, the first,
+// carries the focus ring.
+QWidget* cityListFromTheKeyboard() {
+    QWidget* host = cityList(StoreHost::Saved::threeCities)();
+    // Once the window is up, as the user would.
+    QTimer::singleShot(0, host, [host] {
+        QWidget& cities = host->findChild<ZoneCollectionView*>()->listWidget();
+        host->setAttribute(Qt::WA_KeyboardFocusChange);
+        cities.setFocus(Qt::TabFocusReason);
+    });
+    return host;
+}
+
+// The list window asking whether to remove its last city.
+QWidget* cityListAskingToRemove() {
+    auto* host = static_cast<StoreHost*>(cityList(StoreHost::Saved::threeCities)());
+    host->findChild<ZoneCollectionView*>()->requestRemoval(host->store().storedZones().last().id);
+    return host;
 }
 
 // The add-city view as the list window embeds it, over the test catalogue; `prepare` drives it
@@ -107,6 +141,12 @@ const bool registered =
     registerSnapshot(QStringLiteral("city-list-empty"), cityList(StoreHost::Saved::none)) &&
     registerSnapshot(QStringLiteral("city-list-recovery"),
                      cityList(StoreHost::Saved::unreadable)) &&
+    registerSnapshot(QStringLiteral("city-list-keyboard-focus"), cityListFromTheKeyboard) &&
+    registerSnapshot(QStringLiteral("city-list-removal-pending"), cityListAskingToRemove) &&
+    registerSnapshot(QStringLiteral("city-list-seconds-a-day-ahead"),
+                     cityList(StoreHost::Saved::aheadWithSeconds)) &&
+    registerSnapshot(QStringLiteral("city-list-add-city"),
+                     cityList(StoreHost::Saved::threeCities, true)) &&
     registerSnapshot(QStringLiteral("add-city-suggestions"), addCity({})) &&
     registerSnapshot(QStringLiteral("add-city-search"),
                      addCity([](AddCityView& view, ScriptedLocationSource*&) {

@@ -4,8 +4,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-// Tab through the list page, the add-city page and each settings tab: every stop must be a
-// control the user can see, and it must look different while it has the focus.
+// Tab through the list page, the add-city page and each settings tab, light and dark: every stop
+// must be a control the user can see, and it must look different while it has the focus.
 namespace {
 
 const Snapshot& snapshotNamed(const QString& name) {
@@ -52,10 +52,15 @@ void checkTabStops(QWidget& window, const char* page) {
 TEST(FocusOrderTest, EveryTabStopIsAVisibleControlThatShowsItsFocus) {
     const char* const pages[] = {"city-list-three-cities", "add-city-suggestions",
                                  "settings-cities", "settings-menu-bar", "settings-general"};
-    for (const char* page : pages) {
-        const ShownSnapshot shown =
-            showSnapshot(snapshotNamed(QString::fromLatin1(page)), snapshotAppearances().front());
-        checkTabStops(*shown.window, page);
+    for (const SnapshotAppearance& appearance : snapshotAppearances()) {
+        if (appearance.increasedContrast)
+            continue;
+        SCOPED_TRACE(appearance.name.toStdString());
+        for (const char* page : pages) {
+            const ShownSnapshot shown =
+                showSnapshot(snapshotNamed(QString::fromLatin1(page)), appearance);
+            checkTabStops(*shown.window, page);
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include "PixelContrast.h"
 #include "SnapshotRegistry.h"
 #include "support/theme/AddZoneButton.h"
 #include "support/theme/ElidedLabel.h"
@@ -5,13 +6,11 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QComboBox>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextDocument>
-#include <cmath>
 #include <gtest/gtest.h>
 
 // Every registered window state in every appearance, as rendered: each text must be readable on
@@ -20,49 +19,9 @@ namespace {
 
 constexpr double minimumContrast = 4.5;
 
-double channel(double value) {
-    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-}
-
-double luminance(const QColor& color) {
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
-           0.0722 * channel(color.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double first = luminance(a);
-    const double second = luminance(b);
-    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
-}
-
-// The colour most pixels inside `area` have: what is drawn under a text, which covers far less.
-// Shades a gradient spreads over are counted as one, and a frame's outline is left out.
-QColor dominantColor(const QImage& image, QRect area) {
-    if (area.width() > 8 && area.height() > 8)
-        area.adjust(3, 3, -3, -3);
-    struct Shade {
-        int count = 0;
-        qint64 red = 0, green = 0, blue = 0;
-    };
-    QHash<int, Shade> shades;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            Shade& shade =
-                shades[(qRed(pixel) >> 3) << 10 | (qGreen(pixel) >> 3) << 5 | qBlue(pixel) >> 3];
-            ++shade.count;
-            shade.red += qRed(pixel);
-            shade.green += qGreen(pixel);
-            shade.blue += qBlue(pixel);
-        }
-    Shade most;
-    for (const Shade& shade : std::as_const(shades))
-        if (shade.count > most.count)
-            most = shade;
-    return most.count == 0 ? QColor()
-                           : QColor(int(most.red / most.count), int(most.green / most.count),
-                                    int(most.blue / most.count));
-}
+using PixelContrast::contrast;
+using PixelContrast::dominantColor;
+using PixelContrast::shownArea;
 
 // The text a widget draws with its palette, or none for widgets without text.
 QString textOf(const QWidget& widget) {
@@ -86,16 +45,6 @@ QColor textColorOf(const QWidget& widget) {
         field && field->text().isEmpty())
         return widget.palette().color(QPalette::PlaceholderText);
     return widget.palette().color(widget.foregroundRole());
-}
-
-// Where the widget shows on the window, in the window's device pixels.
-QRect shownArea(const QWidget& widget, const QWidget& window, qreal ratio) {
-    const QRect visible = widget.visibleRegion().boundingRect();
-    if (visible.isEmpty())
-        return {};
-    const QRect inWindow(widget.mapTo(&window, visible.topLeft()), visible.size());
-    const QRectF scaled(inWindow.topLeft() * ratio, inWindow.size() * ratio);
-    return scaled.toRect().intersected(QRect(QPoint(), window.size() * ratio));
 }
 
 // Whether a text needs more room than the widget gives it, so that part of it is not shown.

@@ -1,6 +1,7 @@
 #include "ThemePalettes.h"
 #include "support/theme/AddZoneButton.h"
 #include "support/theme/AppStyle.h"
+#include "support/theme/ElidedLabel.h"
 #include "support/theme/Eyebrow.h"
 #include "support/theme/MakerPalette.h"
 #include "support/theme/SymbolIcon.h"
@@ -55,6 +56,37 @@ TEST(Eyebrow, SmallMonospacedMutedLettersFollowingTheWindow) {
                                                               : lightWindowPalette());
         EXPECT_EQ(eyebrow.palette().color(QPalette::WindowText),
                   MakerPalette::muted.resolved(appearance));
+    }
+}
+
+TEST(ElidedLabel, BreaksBetweenWordsAndShortensOnlyItsLastLine) {
+    // Words of one width, so that two of them fill a line whatever the font.
+    const QString text = QStringLiteral("mmm mmm mmm mmm");
+    const QFontMetrics metrics(ElidedLabel().font());
+    const int oneWord = metrics.horizontalAdvance(QStringLiteral("mmm "));
+    const int twoWords = metrics.horizontalAdvance(QStringLiteral("mmm mmm "));
+    const int whole = metrics.horizontalAdvance(text) + 2;
+    const struct {
+        int lines;
+        int width;
+        QString shown;
+    } cases[] = {
+        {1, whole, text},
+        {1, twoWords, metrics.elidedText(text, Qt::ElideRight, twoWords)},
+        {2, whole, text},
+        {2, oneWord,
+         QStringLiteral("mmm\n") +
+             metrics.elidedText(QStringLiteral("mmm mmm mmm"), Qt::ElideRight, oneWord)},
+        {3, twoWords, QStringLiteral("mmm mmm\nmmm mmm")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        ElidedLabel label(text, nullptr, c.lines);
+        label.resize(c.width, label.heightForWidth(c.width));
+        EXPECT_EQ(label.shownText().toStdString(), c.shown.toStdString()) << c.width;
+        EXPECT_EQ(label.height(),
+                  metrics.height() + int(c.shown.count(QLatin1Char('\n'))) * metrics.lineSpacing());
+        EXPECT_EQ(label.text(), text);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "support/theme/AddZoneButton.h"
 
-#include "support/theme/MakerPalette.h"
+#include "support/theme/AppStyle.h"
 #include "support/theme/SymbolIcon.h"
 
 #include <QPainter>
@@ -49,8 +49,8 @@ void AddZoneButton::paintEvent(QPaintEvent*) {
     if (!isEnabled()) {
         painter.setOpacity(disabledOpacity);
     }
-    const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
-    painter.setPen(Qt::NoPen);
+    const QRectF frame = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    painter.setPen(QPen(AppStyle::actionEdge.resolved(appearance), 1));
     painter.setBrush(fillColor(*this, appearance));
     painter.drawRoundedRect(frame, cornerRadius, cornerRadius);
 

@@ -2,11 +2,17 @@
 
 #include <QPainter>
 #include <QStyle>
+#include <QTextLayout>
 
-ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent, int maximumLines)
+    : QLabel(text, parent), m_maximumLines(std::max(1, maximumLines)) {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Several lines take the height their width calls for.
+    QSizePolicy policy(QSizePolicy::Preferred,
+                       m_maximumLines > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(m_maximumLines > 1);
+    setSizePolicy(policy);
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
@@ -15,13 +21,67 @@ QSize ElidedLabel::minimumSizeHint() const {
             QLabel::minimumSizeHint().height()};
 }
 
+bool ElidedLabel::hasHeightForWidth() const {
+    return m_maximumLines > 1;
+}
+
+int ElidedLabel::heightForWidth(int width) const {
+    const QMargins margins = contentsMargins();
+    return heightOfLines(shownLines(width - margins.left() - margins.right()).size()) +
+           margins.top() + margins.bottom();
+}
+
+int ElidedLabel::heightOfLines(qsizetype lines) const {
+    const QFontMetrics metrics = fontMetrics();
+    return metrics.height() + int(std::max<qsizetype>(lines - 1, 0)) * metrics.lineSpacing();
+}
+
+QStringList ElidedLabel::shownLines(int width) const {
+    const QString whole = text();
+    QStringList lines;
+    qsizetype rest = 0;
+    if (m_maximumLines > 1) {
+        QTextLayout layout(whole, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        while (lines.size() < m_maximumLines - 1 && rest < whole.size()) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            lines.append(whole.mid(line.textStart(), line.textLength()).trimmed());
+            rest = line.textStart() + line.textLength();
+        }
+        layout.endLayout();
+    }
+    if (rest < whole.size() || lines.isEmpty())
+        lines.append(fontMetrics().elidedText(whole.mid(rest), Qt::ElideRight, width));
+    return lines;
+}
+
 QString ElidedLabel::shownText() const {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    return shownLines(contentsRect().width()).join(QLatin1Char('\n'));
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const Qt::Alignment aligned = QStyle::visualAlignment(layoutDirection(), alignment());
-    style()->drawItemText(&painter, contentsRect(), int(aligned), palette(), isEnabled(),
-                          shownText(), foregroundRole());
+    const QRect room = contentsRect();
+    const QStringList lines = shownLines(room.width());
+    // The lines stand together, placed in the room as the vertical alignment says.
+    const int spare = room.height() - heightOfLines(lines.size());
+    int top = room.top();
+    if (aligned & Qt::AlignVCenter)
+        top += spare / 2;
+    else if (aligned & Qt::AlignBottom)
+        top += spare;
+    const int horizontal = int(aligned & Qt::AlignHorizontal_Mask);
+    for (const QString& line : lines) {
+        style()->drawItemText(
+            &painter, QRect(room.left(), top, room.width(), fontMetrics().height()),
+            horizontal | Qt::AlignTop, palette(), isEnabled(), line, foregroundRole());
+        top += fontMetrics().lineSpacing();
+    }
 }

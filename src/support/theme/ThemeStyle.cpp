@@ -1,6 +1,7 @@
 #include "support/theme/ThemeStyle.h"
 
 #include "support/theme/AppStyle.h"
+#include "support/theme/ControlPainter.h"
 
 #include <QAction>
 #include <QMenu>
@@ -35,16 +36,6 @@ QRect thumbRect(const QStyleOptionSlider& bar) {
 
 bool hasFocus(const QStyleOption* option) {
     return option->state.testFlag(QStyle::State_HasFocus);
-}
-
-// The theme's focus ring: a rounded outline in the highlight colour.
-void paintFocusRing(QPainter& painter, const QRect& rect, const QPalette& palette) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette.color(QPalette::Highlight), 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), 4, 4);
-    painter.restore();
 }
 
 const QAction* menuActionAt(const QStyleOption* option, const QWidget* widget) {
@@ -119,22 +110,22 @@ void ThemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
 
 void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                QPainter* painter, const QWidget* widget) const {
-    if (element == PE_PanelButtonCommand && isChecked(option)) {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(option->palette.color(QPalette::Highlight));
-        painter->drawRoundedRect(QRectF(option->rect).adjusted(1, 1, -1, -1), 4, 4);
-        painter->restore();
-        if (hasFocus(option)) {
-            // The ring in the text colour, so that it shows on the highlight it surrounds.
-            QPalette ring = option->palette;
-            ring.setColor(QPalette::Highlight, option->palette.color(QPalette::WindowText));
-            paintFocusRing(*painter, option->rect, ring);
-        }
+    switch (element) {
+    case PE_IndicatorCheckBox:
+        ControlPainter::checkBox(*painter, *option);
         return;
+    case PE_IndicatorRadioButton:
+        ControlPainter::radioButton(*painter, *option);
+        return;
+    case PE_PanelButtonCommand:
+        ControlPainter::buttonPanel(*painter, *option);
+        return;
+    case PE_FrameLineEdit:
+        ControlPainter::textField(*painter, *option);
+        return;
+    default:
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
-    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
 void ThemeStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -149,7 +140,8 @@ void ThemeStyle::drawControl(ControlElement element, const QStyleOption* option,
     if (element == CE_TabBarTabLabel && hasFocus(option)) {
         // Fusion marks a focused tab only after keyboard navigation, and faintly.
         QProxyStyle::drawControl(element, option, painter, widget);
-        paintFocusRing(*painter, option->rect.adjusted(2, 2, -2, -2), option->palette);
+        ControlPainter::focusRing(*painter, option->rect.adjusted(2, 2, -2, -2), 4,
+                                  option->palette.color(QPalette::Highlight));
         return;
     }
     if (element == CE_MenuItem) {
