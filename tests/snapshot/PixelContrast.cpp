@@ -1,19 +1,12 @@
 #include "PixelContrast.h"
 
+#include "ContrastRatio.h"
+
 #include <QHash>
 #include <QWidget>
 #include <cmath>
 
 namespace {
-
-double channel(double value) {
-    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-}
-
-double luminance(const QColor& color) {
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
-           0.0722 * channel(color.blueF());
-}
 
 struct Shade {
     int count = 0;
@@ -41,12 +34,6 @@ QColor mostCommon(const QHash<int, Shade>& shades) {
 } // namespace
 
 namespace PixelContrast {
-
-double contrast(const QColor& a, const QColor& b) {
-    const double first = luminance(a);
-    const double second = luminance(b);
-    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
-}
 
 QColor dominantColor(const QImage& image, QRect area) {
     if (area.width() > 8 && area.height() > 8)
@@ -84,7 +71,7 @@ double strongestContrast(const QImage& image, const QRect& area, const QColor& b
     const QRect inside = area.intersected(image.rect());
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
-            strongest = std::max(strongest, contrast(image.pixelColor(x, y), background));
+            strongest = std::max(strongest, ContrastRatio::between(image.pixelColor(x, y), background));
     return strongest;
 }
 

@@ -9,9 +9,6 @@ class QWidget;
 // Contrast as the accessibility guidelines measure it, on rendered pixels.
 namespace PixelContrast {
 
-// The contrast ratio of two colours, 1 to 21.
-double contrast(const QColor& a, const QColor& b);
-
 // The colour most pixels inside `area` have: what is drawn under a text, which covers far less.
 // Shades a gradient spreads over are counted as one, and a frame's outline is left out.
 QColor dominantColor(const QImage& image, QRect area);

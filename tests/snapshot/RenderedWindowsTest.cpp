@@ -1,3 +1,4 @@
+#include "ContrastRatio.h"
 #include "PixelContrast.h"
 #include "SnapshotRegistry.h"
 #include "support/theme/AddZoneButton.h"
@@ -17,9 +18,7 @@
 // what is drawn under it, and no widget may lie outside its fixed-size window or be cut off.
 namespace {
 
-constexpr double minimumContrast = 4.5;
-
-using PixelContrast::contrast;
+using ContrastRatio::readableText;
 using PixelContrast::dominantColor;
 using PixelContrast::shownArea;
 
@@ -124,8 +123,8 @@ QStringList findingsIn(QWidget& window) {
             continue;
         const QColor text = textColorOf(*widget);
         const QColor under = dominantColor(image, area);
-        const double ratioFound = contrast(text, under);
-        if (ratioFound < minimumContrast)
+        const double ratioFound = ContrastRatio::between(text, under);
+        if (ratioFound < readableText)
             findings << QStringLiteral("%1: %2 on %3 is %4:1")
                             .arg(describe(*widget), text.name(), under.name())
                             .arg(ratioFound, 0, 'f', 2);
