@@ -171,6 +171,7 @@ void QuorvelApp::openSettings() {
         new WindowAppearanceDriver(*m_settingsWindow, *m_store, *m_desktop);
     }
     m_settingsWindow->present();
+    StartupTrace::settingsShown();
 }
 
 // Through the label, which brings the app forward first, as a reopen without windows does.
