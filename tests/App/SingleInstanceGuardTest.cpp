@@ -7,7 +7,10 @@
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -21,6 +24,12 @@ sockaddr_un addressOf(const QString& path) {
     const QByteArray bytes = QFile::encodeName(path);
     std::memcpy(address.sun_path, bytes.constData(), bytes.size());
     return address;
+}
+
+int exitStatus(pid_t child) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // A later launch of this user hands over to `running`, which is told once.
@@ -89,9 +98,39 @@ protected:
         if (::geteuid() != 0) {
             GTEST_SKIP() << "a process of another user needs root";
         }
-        ASSERT_EQ(::chmod(folder.path().c_str(), 0711), 0);
+        const std::optional<std::string> base = baseOthersCanPassThrough();
+        if (!base) {
+            GTEST_SKIP() << "another user can pass through neither $TMPDIR nor /tmp";
+        }
+        folder = std::make_unique<TemporaryFolder>(*base);
+        shared = folder->file("shared");
+        name = QString::fromStdString(shared + "/instance");
+        ASSERT_EQ(::chmod(folder->path().c_str(), 0711), 0);
         ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
         ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    }
+
+    // $TMPDIR when every folder on its path lets others pass, else /tmp when it does.
+    static std::optional<std::string> baseOthersCanPassThrough() {
+        for (const std::string& base : {TemporaryFolder::standardBase(), std::string("/tmp")}) {
+            if (othersCanPassThrough(base)) {
+                return base;
+            }
+        }
+        return std::nullopt;
+    }
+
+    static bool othersCanPassThrough(const std::filesystem::path& folder) {
+        for (std::filesystem::path step = std::filesystem::weakly_canonical(folder);;
+             step = step.parent_path()) {
+            struct stat info {};
+            if (::stat(step.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) {
+                return false;
+            }
+            if (step == step.root_path()) {
+                return true;
+            }
+        }
     }
 
     // Runs `work` in a child process that has become the user nobody; returns its exit status.
@@ -103,15 +142,9 @@ protected:
         return child;
     }
 
-    static int exitStatus(pid_t child) {
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    TemporaryFolder folder;
-    std::string shared = folder.file("shared");
-    QString name = QString::fromStdString(shared + "/instance");
+    std::unique_ptr<TemporaryFolder> folder;
+    std::string shared;
+    QString name;
 };
 
 TEST_F(SingleInstanceGuardOtherUserTest, AListenerOfAnotherUserReceivesNoArguments) {
