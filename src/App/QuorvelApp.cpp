@@ -42,8 +42,8 @@ int QuorvelApp::run(int argc, char** argv) {
 
     const QStringList arguments = QApplication::arguments().mid(1);
     SingleInstanceGuard guard;
-    if (!guard.claim(arguments)) {
-        return 0;
+    if (const auto claim = guard.claim(arguments); claim != SingleInstanceGuard::Claim::running) {
+        return claim == SingleInstanceGuard::Claim::handedOver ? 0 : 1;
     }
     QuorvelApp app;
     connect(&guard, &SingleInstanceGuard::reopenRequested, &app, &QuorvelApp::reopen);
