@@ -23,6 +23,7 @@
 #include "Views/SettingsFileBanner.h"
 #include "Views/SettingsView.h"
 #include "Views/ZoneListView.h"
+#include "WindowActivation.h"
 #include "WindowAppearanceDriver.h"
 #include "XEmbedSystemTray.h"
 #include "support/theme/AccessibilitySettings.h"
@@ -42,8 +43,8 @@ int QuorvelApp::run(int argc, char** argv) {
 
     const QStringList arguments = QApplication::arguments().mid(1);
     SingleInstanceGuard guard;
-    if (!guard.claim(arguments)) {
-        return 0;
+    if (const auto claim = guard.claim(arguments); claim != SingleInstanceGuard::Claim::running) {
+        return claim == SingleInstanceGuard::Claim::handedOver ? 0 : 1;
     }
     QuorvelApp app;
     connect(&guard, &SingleInstanceGuard::reopenRequested, &app, &QuorvelApp::reopen);
@@ -171,6 +172,7 @@ void QuorvelApp::openSettings() {
         new WindowAppearanceDriver(*m_settingsWindow, *m_store, *m_desktop);
     }
     m_settingsWindow->present();
+    StartupTrace::settingsShown();
 }
 
 // Through the label, which brings the app forward first, as a reopen without windows does.
@@ -183,13 +185,34 @@ void QuorvelApp::quit() {
     QCoreApplication::quit();
 }
 
+// As a click on a running app's icon: its windows come to the front, or, when the user can see
+// none, the delegate asks for the settings.
 void QuorvelApp::reopen(const QStringList& arguments) {
-    m_delegate.applicationShouldHandleReopen(hasVisibleWindows());
+    const bool visible = hasVisibleWindows();
+    if (visible) {
+        bringWindowsForward();
+    }
+    m_delegate.applicationShouldHandleReopen(visible);
     if (MenuBarLabel::asksForSettings(arguments)) {
         openSettings();
     }
 }
 
+// Windows the user can see: shown and not minimised. One that others cover counts, and comes
+// forward.
 bool QuorvelApp::hasVisibleWindows() const {
-    return m_menuBarWindow->isVisible() || (m_settingsWindow && m_settingsWindow->isVisible());
+    const auto seen = [](const QWidget* window) {
+        return window && window->isVisible() && !window->isMinimized();
+    };
+    return seen(m_menuBarWindow.get()) || seen(m_settingsWindow.get());
+}
+
+// The menu-bar window closes when it loses the focus, so it takes the focus last.
+void QuorvelApp::bringWindowsForward() {
+    if (m_settingsWindow && m_settingsWindow->isVisible()) {
+        openSettings();
+    }
+    if (m_menuBarWindow->isVisible()) {
+        WindowActivation::bringForward(*m_menuBarWindow);
+    }
 }

@@ -61,6 +61,7 @@ private:
     QString iconThemePath() const;
     void runCommand(StatusMenuCommand command);
     bool hasVisibleWindows() const;
+    void bringWindowsForward();
 
     AppDelegate m_delegate;
     std::unique_ptr<DesktopSettings> m_desktop;

@@ -1,24 +1,42 @@
 #pragma once
 
+#include "Platform/posix/FileDescriptor.h"
+
 #include <QLocalServer>
 #include <QObject>
 #include <QStringList>
+#include <chrono>
 
-// One running app per user. The first launch listens on a local socket; a later launch hands its
-// arguments to it ("reopen") and ends. Each side ignores a peer of another user.
+// One running app per user. The running app holds a lock file beside its socket for as long as it
+// lives; a later launch hands its arguments to it ("reopen") and ends. Launches decide one at a
+// time, so two launches at once never both become the app. Each side ignores a peer of another
+// user.
 class SingleInstanceGuard : public QObject {
     Q_OBJECT
 public:
+    enum class Claim {
+        // This process is the running app from now on.
+        running,
+        // The running app took the arguments over.
+        handedOver,
+        // An app runs that could not be reached and did not end; this launch must not run.
+        unanswered,
+    };
+
+    // How long a launch waits for a running app that no longer answers (it is quitting) to end.
+    static constexpr std::chrono::milliseconds standardEndingAppWait{10'000};
+
     explicit SingleInstanceGuard(QString serverName = standardServerName(),
+                                 std::chrono::milliseconds endingAppWait = standardEndingAppWait,
                                  QObject* parent = nullptr);
 
     // In the user's runtime folder; empty when there is none. A fixed name in a folder others can
     // write to would let them claim it first.
     static QString standardServerName();
 
-    // True when this process is the running app from now on; false when another instance took
-    // the arguments over. With an empty server name every launch runs on its own.
-    bool claim(const QStringList& arguments);
+    // Decides whether this process runs as the app. With an empty server name every launch runs
+    // on its own.
+    Claim claim(const QStringList& arguments);
 
 signals:
     void reopenRequested(const QStringList& arguments);
@@ -29,5 +47,8 @@ private:
     void receive(class QLocalSocket* socket);
 
     QString m_serverName;
+    std::chrono::milliseconds m_endingAppWait;
     QLocalServer m_server;
+    // Held by the running app until the process ends, however it ends.
+    Posix::FileDescriptor m_runningLock;
 };

@@ -7,14 +7,24 @@
 
 namespace StartupTrace {
 
-void statusItemShown() {
+namespace {
+void trace(const char* event) {
     if (qgetenv("QUORVEL_TRACE_STARTUP") != "1") {
         return;
     }
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    std::printf("status-item-shown %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+    std::printf("%s %lld.%09ld\n", event, static_cast<long long>(now.tv_sec), now.tv_nsec);
     std::fflush(stdout);
+}
+} // namespace
+
+void statusItemShown() {
+    trace("status-item-shown");
+}
+
+void settingsShown() {
+    trace("settings-shown");
 }
 
 } // namespace StartupTrace

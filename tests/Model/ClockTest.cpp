@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -192,13 +193,19 @@ TEST_F(ClockTest, StepsQueuedForAGoneClockDoNothing) {
     runQueuedSteps();
 }
 
+// The alignment timer fires by itself and hands over to the repeating tick. A realignment on the
+// way (the system clock was set meanwhile) takes one more alignment timer and ends the same way,
+// so the test waits for the tick, not for the first change of the time.
 TEST_F(ClockTest, RealTimerTicksThroughTheEventLoop) {
     Clock& clock = makeClock();
     now = at(12, 0, 30, 990);
     clock.setShowsSeconds(true);
-    QSignalSpy nowSpy(&clock, &Clock::nowChanged);
     now = at(12, 0, 31, 0);
-    EXPECT_TRUE(nowSpy.wait(2000));
+    const auto ticking = [&] {
+        const auto pending = clock.pendingTimer();
+        return clock.now() == now && pending && pending->repeating;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(ticking, 30'000));
     expectPending(clock, 1000, true);
 }
 

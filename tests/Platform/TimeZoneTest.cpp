@@ -4,6 +4,7 @@
 #include "TemporaryFolder.h"
 
 #include <QFile>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -179,7 +180,13 @@ TEST_F(SystemZone, LocaltimeLinkThenTimezoneFileThenUtc) {
     EXPECT_EQ(zone.identifier(), "Asia/Tokyo");
     EXPECT_EQ(zone.data(), zoneFileBytes("Asia/Tokyo"));
 
-    linkLocaltime("../../usr/share/zoneinfo/Europe/Paris");
+    // Relative, as /etc/localtime usually is, from wherever the test's folder lies.
+    std::string toRoot;
+    for (auto folder = std::filesystem::canonical(m_config.path()); folder != folder.root_path();
+         folder = folder.parent_path()) {
+        toRoot += "../";
+    }
+    linkLocaltime(toRoot + "usr/share/zoneinfo/Europe/Paris");
     zone = TimeZone::current(config());
     EXPECT_EQ(zone.identifier(), "Europe/Paris");
     EXPECT_EQ(zone.secondsFromGMT(utc("2026-07-01T00:00:00Z")), 7200);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -83,6 +84,29 @@ TEST_F(AppEndToEndTest, ASecondLaunchHandsOverAndEnds) {
         EXPECT_EQ(second->waitForExit(std::chrono::seconds(15)), 0);
     }
     EXPECT_TRUE(first->running());
+}
+
+// Launch at login and a click, or a double click: one of the two runs the app, the other hands
+// over and ends, and the running app answers it by showing its settings window.
+TEST_F(AppEndToEndTest, TwoLaunchesAtOnceLeaveOneAppThatAnswersTheOther) {
+    environment["QUORVEL_TRACE_STARTUP"] = "1";
+    std::array launches{start(), start()};
+    const auto reported = [&](int launch, const char* event) {
+        return contents(root.file("app" + std::to_string(launch) + ".stdout")).contains(event);
+    };
+    // Settled: runs as the app (its status item is shown) or ended.
+    const auto settled = [&](int launch) {
+        return reported(launch, "status-item-shown") || !launches[launch - 1]->running();
+    };
+    ASSERT_TRUE(eventually([&] { return settled(1) && settled(2); }));
+
+    const int running = int(launches[0]->running()) + int(launches[1]->running());
+    ASSERT_EQ(running, 1) << "apps left running";
+    const int app = launches[0]->running() ? 1 : 2, other = 3 - app;
+    EXPECT_EQ(launches[other - 1]->waitForExit(std::chrono::seconds(0)), 0);
+    EXPECT_FALSE(reported(other, "status-item-shown"));
+    EXPECT_TRUE(eventually([&] { return reported(app, "settings-shown"); }))
+        << "the running app did not answer the other launch";
 }
 
 TEST_F(AppEndToEndTest, AnUnreadableDomainFileIsKeptAsideAndTheAppStarts) {
