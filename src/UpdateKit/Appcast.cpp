@@ -31,49 +31,46 @@ void readEnclosure(const QXmlStreamReader& reader, AppcastItem& item) {
             .trimmed();
 }
 
+QString readText(QXmlStreamReader& reader) {
+    return reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
+}
+
+QUrl readLink(QXmlStreamReader& reader) {
+    return QUrl(readText(reader), QUrl::StrictMode);
+}
+
+// Reads the child of an <item> that the reader stands on, and ends on its end.
+void readField(QXmlStreamReader& reader, AppcastItem& item) {
+    const auto name = reader.name();
+    const bool plain = reader.namespaceUri().isEmpty();
+    const bool ours = inOurNamespace(reader);
+    if (plain && name == QLatin1String("title")) {
+        item.title = readText(reader);
+    } else if (plain && name == QLatin1String("link")) {
+        item.infoURL = readLink(reader);
+    } else if (plain && name == QLatin1String("description")) {
+        item.releaseNotesHTML =
+            reader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+    } else if (ours && name == QLatin1String("version")) {
+        item.versionString = readText(reader);
+    } else if (ours && name == QLatin1String("shortVersionString")) {
+        item.displayVersionString = readText(reader);
+    } else if (ours && name == QLatin1String("releaseNotesLink")) {
+        item.releaseNotesURL = readLink(reader);
+    } else {
+        if (plain && name == QLatin1String("enclosure"))
+            readEnclosure(reader, item);
+        else if (ours && name == QLatin1String("informationalUpdate"))
+            item.isInformationOnlyUpdate = true;
+        reader.skipCurrentElement();
+    }
+}
+
 // Reads one <item>; the reader stands on its start and ends on its end.
 AppcastItem readItem(QXmlStreamReader& reader) {
     AppcastItem item;
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const auto token = reader.readNext();
-        if (token == QXmlStreamReader::EndElement && depth-- == 0)
-            break;
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        ++depth;
-        const auto name = reader.name();
-        if (name == QLatin1String("enclosure") && reader.namespaceUri().isEmpty()) {
-            readEnclosure(reader, item);
-        } else if (inOurNamespace(reader) && name == QLatin1String("informationalUpdate")) {
-            item.isInformationOnlyUpdate = true;
-        } else if (name == QLatin1String("title") && reader.namespaceUri().isEmpty()) {
-            item.title = reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
-            --depth;
-        } else if (name == QLatin1String("link") && reader.namespaceUri().isEmpty()) {
-            item.infoURL =
-                QUrl(reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed(),
-                     QUrl::StrictMode);
-            --depth;
-        } else if (name == QLatin1String("description") && reader.namespaceUri().isEmpty()) {
-            item.releaseNotesHTML =
-                reader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-            --depth;
-        } else if (inOurNamespace(reader) && name == QLatin1String("version")) {
-            item.versionString =
-                reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
-            --depth;
-        } else if (inOurNamespace(reader) && name == QLatin1String("shortVersionString")) {
-            item.displayVersionString =
-                reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
-            --depth;
-        } else if (inOurNamespace(reader) && name == QLatin1String("releaseNotesLink")) {
-            item.releaseNotesURL =
-                QUrl(reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed(),
-                     QUrl::StrictMode);
-            --depth;
-        }
-    }
+    while (reader.readNextStartElement())
+        readField(reader, item);
     if (item.displayVersionString.isEmpty())
         item.displayVersionString = item.versionString;
     return item;

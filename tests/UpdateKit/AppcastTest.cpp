@@ -71,6 +71,10 @@ TEST(AppcastTest, LeavesOutItemsThatCannotBeInstalled) {
     const std::vector<Case> cases = {
         {"NoVersion", R"(<item><enclosure url="https://e.org/a" length="1")"
                       R"( updatekit:edSignature="c2ln"/></item>)"},
+        // The fields of an item are its children, as RSS places them.
+        {"VersionInsideAnotherElement",
+         R"(<item><extra><updatekit:version>2</updatekit:version></extra>)"
+         R"(<enclosure url="https://e.org/a" length="1" updatekit:edSignature="c2ln"/></item>)"},
         {"VersionInAnotherNamespace",
          R"(<item><version>2</version><enclosure url="https://e.org/a" length="1")"
          R"( updatekit:edSignature="c2ln"/></item>)"},
