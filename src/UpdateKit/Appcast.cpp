@@ -76,6 +76,56 @@ AppcastItem readItem(QXmlStreamReader& reader) {
     return item;
 }
 
+// No control, format (such as a direction override), private or unassigned characters, and no
+// line breaks: what is left reads the same wherever it is shown.
+bool isPrintable(const QString& text) {
+    for (const char32_t c : text.toUcs4()) {
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+// Why the item holds more than the feed may give, if it does.
+std::optional<QString> overBound(const AppcastItem& item) {
+    struct Bound {
+        const char* field;
+        QString text;
+        qsizetype maximumBytes;
+        bool printable;
+    };
+    const auto link = [](const QUrl& url) { return url.toString(QUrl::FullyEncoded); };
+    const Bound bounds[] = {
+        {"version", item.versionString, Appcast::maximumVersionBytes, true},
+        {"short version", item.displayVersionString, Appcast::maximumVersionBytes, true},
+        {"title", item.title, Appcast::maximumTitleBytes, false},
+        {"link", link(item.infoURL), Appcast::maximumLinkBytes, false},
+        {"release notes link", link(item.releaseNotesURL), Appcast::maximumLinkBytes, false},
+        {"archive link", link(item.enclosureURL), Appcast::maximumLinkBytes, false},
+        {"release notes", item.releaseNotesHTML, Appcast::maximumReleaseNotesBytes, false},
+    };
+    for (const Bound& bound : bounds) {
+        if (bound.text.toUtf8().size() > bound.maximumBytes)
+            return QStringLiteral("its %1 is longer than %2 bytes")
+                .arg(QLatin1String(bound.field))
+                .arg(bound.maximumBytes);
+        if (bound.printable && !isPrintable(bound.text))
+            return QStringLiteral("its %1 holds characters that cannot be shown")
+                .arg(QLatin1String(bound.field));
+    }
+    return std::nullopt;
+}
+
 bool isUsable(const AppcastItem& item) {
     if (item.versionString.isEmpty())
         return false;
@@ -95,6 +145,7 @@ Appcast Appcast::parse(const QByteArray& bytes) {
     }
     QXmlStreamReader reader(bytes);
     bool sawChannel = false;
+    int itemNumber = 0;
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -102,8 +153,13 @@ Appcast Appcast::parse(const QByteArray& bytes) {
             sawChannel = true;
         if (sawChannel && reader.name() == QLatin1String("item") &&
             reader.namespaceUri().isEmpty()) {
+            ++itemNumber;
             AppcastItem item = readItem(reader);
-            if (isUsable(item))
+            // The log names the item by its place: its own texts are what cannot be trusted.
+            if (const auto problem = overBound(item))
+                qWarning("Update: item %d of the feed is left out: %s.", itemNumber,
+                         qUtf8Printable(*problem));
+            else if (isUsable(item))
                 feed.m_items.push_back(std::move(item));
         }
     }
