@@ -31,52 +31,99 @@ void readEnclosure(const QXmlStreamReader& reader, AppcastItem& item) {
             .trimmed();
 }
 
+QString readText(QXmlStreamReader& reader) {
+    return reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
+}
+
+QUrl readLink(QXmlStreamReader& reader) {
+    return QUrl(readText(reader), QUrl::StrictMode);
+}
+
+// Reads the child of an <item> that the reader stands on, and ends on its end.
+void readField(QXmlStreamReader& reader, AppcastItem& item) {
+    const auto name = reader.name();
+    const bool plain = reader.namespaceUri().isEmpty();
+    const bool ours = inOurNamespace(reader);
+    if (plain && name == QLatin1String("title")) {
+        item.title = readText(reader);
+    } else if (plain && name == QLatin1String("link")) {
+        item.infoURL = readLink(reader);
+    } else if (plain && name == QLatin1String("description")) {
+        item.releaseNotesHTML =
+            reader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+    } else if (ours && name == QLatin1String("version")) {
+        item.versionString = readText(reader);
+    } else if (ours && name == QLatin1String("shortVersionString")) {
+        item.displayVersionString = readText(reader);
+    } else if (ours && name == QLatin1String("releaseNotesLink")) {
+        item.releaseNotesURL = readLink(reader);
+    } else {
+        if (plain && name == QLatin1String("enclosure"))
+            readEnclosure(reader, item);
+        else if (ours && name == QLatin1String("informationalUpdate"))
+            item.isInformationOnlyUpdate = true;
+        reader.skipCurrentElement();
+    }
+}
+
 // Reads one <item>; the reader stands on its start and ends on its end.
 AppcastItem readItem(QXmlStreamReader& reader) {
     AppcastItem item;
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const auto token = reader.readNext();
-        if (token == QXmlStreamReader::EndElement && depth-- == 0)
-            break;
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        ++depth;
-        const auto name = reader.name();
-        if (name == QLatin1String("enclosure") && reader.namespaceUri().isEmpty()) {
-            readEnclosure(reader, item);
-        } else if (inOurNamespace(reader) && name == QLatin1String("informationalUpdate")) {
-            item.isInformationOnlyUpdate = true;
-        } else if (name == QLatin1String("title") && reader.namespaceUri().isEmpty()) {
-            item.title = reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
-            --depth;
-        } else if (name == QLatin1String("link") && reader.namespaceUri().isEmpty()) {
-            item.infoURL =
-                QUrl(reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed(),
-                     QUrl::StrictMode);
-            --depth;
-        } else if (name == QLatin1String("description") && reader.namespaceUri().isEmpty()) {
-            item.releaseNotesHTML =
-                reader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-            --depth;
-        } else if (inOurNamespace(reader) && name == QLatin1String("version")) {
-            item.versionString =
-                reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
-            --depth;
-        } else if (inOurNamespace(reader) && name == QLatin1String("shortVersionString")) {
-            item.displayVersionString =
-                reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
-            --depth;
-        } else if (inOurNamespace(reader) && name == QLatin1String("releaseNotesLink")) {
-            item.releaseNotesURL =
-                QUrl(reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed(),
-                     QUrl::StrictMode);
-            --depth;
-        }
-    }
+    while (reader.readNextStartElement())
+        readField(reader, item);
     if (item.displayVersionString.isEmpty())
         item.displayVersionString = item.versionString;
     return item;
+}
+
+// No control, format (such as a direction override), private or unassigned characters, and no
+// line breaks: what is left reads the same wherever it is shown.
+bool isPrintable(const QString& text) {
+    for (const char32_t c : text.toUcs4()) {
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+// Why the item holds more than the feed may give, if it does.
+std::optional<QString> overBound(const AppcastItem& item) {
+    struct Bound {
+        const char* field;
+        QString text;
+        qsizetype maximumBytes;
+        bool printable;
+    };
+    const auto link = [](const QUrl& url) { return url.toString(QUrl::FullyEncoded); };
+    const Bound bounds[] = {
+        {"version", item.versionString, Appcast::maximumVersionBytes, true},
+        {"short version", item.displayVersionString, Appcast::maximumVersionBytes, true},
+        {"title", item.title, Appcast::maximumTitleBytes, false},
+        {"link", link(item.infoURL), Appcast::maximumLinkBytes, false},
+        {"release notes link", link(item.releaseNotesURL), Appcast::maximumLinkBytes, false},
+        {"archive link", link(item.enclosureURL), Appcast::maximumLinkBytes, false},
+        {"release notes", item.releaseNotesHTML, Appcast::maximumReleaseNotesBytes, false},
+    };
+    for (const Bound& bound : bounds) {
+        if (bound.text.toUtf8().size() > bound.maximumBytes)
+            return QStringLiteral("its %1 is longer than %2 bytes")
+                .arg(QLatin1String(bound.field))
+                .arg(bound.maximumBytes);
+        if (bound.printable && !isPrintable(bound.text))
+            return QStringLiteral("its %1 holds characters that cannot be shown")
+                .arg(QLatin1String(bound.field));
+    }
+    return std::nullopt;
 }
 
 bool isUsable(const AppcastItem& item) {
@@ -98,6 +145,7 @@ Appcast Appcast::parse(const QByteArray& bytes) {
     }
     QXmlStreamReader reader(bytes);
     bool sawChannel = false;
+    int itemNumber = 0;
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -105,8 +153,13 @@ Appcast Appcast::parse(const QByteArray& bytes) {
             sawChannel = true;
         if (sawChannel && reader.name() == QLatin1String("item") &&
             reader.namespaceUri().isEmpty()) {
+            ++itemNumber;
             AppcastItem item = readItem(reader);
-            if (isUsable(item))
+            // The log names the item by its place: its own texts are what cannot be trusted.
+            if (const auto problem = overBound(item))
+                qWarning("Update: item %d of the feed is left out: %s.", itemNumber,
+                         qUtf8Printable(*problem));
+            else if (isUsable(item))
                 feed.m_items.push_back(std::move(item));
         }
     }

@@ -1,5 +1,6 @@
 #include "UpdateKit/Appcast.h"
 
+#include <QtGlobal>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -71,6 +72,10 @@ TEST(AppcastTest, LeavesOutItemsThatCannotBeInstalled) {
     const std::vector<Case> cases = {
         {"NoVersion", R"(<item><enclosure url="https://e.org/a" length="1")"
                       R"( updatekit:edSignature="c2ln"/></item>)"},
+        // The fields of an item are its children, as RSS places them.
+        {"VersionInsideAnotherElement",
+         R"(<item><extra><updatekit:version>2</updatekit:version></extra>)"
+         R"(<enclosure url="https://e.org/a" length="1" updatekit:edSignature="c2ln"/></item>)"},
         {"VersionInAnotherNamespace",
          R"(<item><version>2</version><enclosure url="https://e.org/a" length="1")"
          R"( updatekit:edSignature="c2ln"/></item>)"},
@@ -113,6 +118,93 @@ TEST(AppcastTest, RefusesWhatIsNotAFeed) {
         const Appcast appcast = Appcast::parse(bytes);
         ASSERT_TRUE(appcast.error().has_value());
         EXPECT_TRUE(appcast.items().empty());
+    }
+}
+
+// Collects the log lines written while it lives.
+class LogLines {
+public:
+    LogLines() { s_previous = qInstallMessageHandler(&LogLines::record); }
+    ~LogLines() {
+        qInstallMessageHandler(s_previous);
+        s_lines.clear();
+    }
+    const std::vector<std::string>& lines() const { return s_lines; }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext&, const QString& message) {
+        s_lines.push_back(message.toStdString());
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline std::vector<std::string> s_lines;
+};
+
+TEST(AppcastTest, ItemsOverABoundAreLeftOutWithOneLogLine) {
+    const auto repeated = [](const std::string& text, qsizetype count) {
+        std::string result;
+        for (qsizetype i = 0; i < count; ++i)
+            result += text;
+        return result;
+    };
+    const std::string longest = "2." + repeated("1", Appcast::maximumVersionBytes - 2);
+    const std::string link = "https://example.org/";
+    const std::string longestLink = link + repeated("a", Appcast::maximumLinkBytes - link.size());
+    const auto withEnclosure = [](const std::string& url) {
+        return "<item><updatekit:version>2.0</updatekit:version><enclosure url=\"" + url +
+               R"(" length="1" updatekit:edSignature="c2ln"/></item>)";
+    };
+    const auto withField = [](const char* element, const std::string& text) {
+        return archiveItem("2.0", std::string("<") + element + ">" + text + "</" + element + ">");
+    };
+    struct Case {
+        const char* name;
+        std::string item;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"VersionAtTheBound", archiveItem(longest), true},
+        {"VersionOverTheBound", archiveItem(longest + "1"), false},
+        // Bytes count, not characters: 33 two-byte letters are 66 bytes.
+        {"VersionOfWideCharacters", archiveItem("2." + repeated("\u00e9", 33)), false},
+        {"VersionWithATab", archiveItem("2.0\t1"), false},
+        {"VersionWithALineBreak", archiveItem("2.0\n1"), false},
+        {"VersionWithADirectionOverride", archiveItem("2.0\u202e1"), false},
+        {"VersionOfEscapedMarkup",
+         withField("updatekit:shortVersionString", R"(2.0&lt;img src="/dev/zero"&gt;)"), true},
+        {"ShortVersionOverTheBound", withField("updatekit:shortVersionString", longest + "1"),
+         false},
+        {"ShortVersionWithAControlCharacter", withField("updatekit:shortVersionString", "2.0\x7f"),
+         false},
+        {"TitleAtTheBound", withField("title", repeated("t", Appcast::maximumTitleBytes)), true},
+        {"TitleOverTheBound", withField("title", repeated("t", Appcast::maximumTitleBytes + 1)),
+         false},
+        {"NotesLinkAtTheBound", withField("updatekit:releaseNotesLink", longestLink), true},
+        {"NotesLinkOverTheBound", withField("updatekit:releaseNotesLink", longestLink + "a"),
+         false},
+        {"InformationLinkOverTheBound",
+         "<item><updatekit:version>2.0</updatekit:version><updatekit:informationalUpdate/><link>" +
+             longestLink + "a</link></item>",
+         false},
+        {"ArchiveLinkOverTheBound", withEnclosure(longestLink + "a"), false},
+        {"NotesAtTheBound",
+         withField("description", repeated("n", Appcast::maximumReleaseNotesBytes)), true},
+        {"NotesOverTheBound",
+         withField("description", repeated("n", Appcast::maximumReleaseNotesBytes + 1)), false},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const LogLines log;
+        const Appcast appcast = Appcast::parse(feed(testCase.item + archiveItem("1.5")));
+        ASSERT_FALSE(appcast.error());
+        EXPECT_EQ(appcast.items().size(), testCase.kept ? 2u : 1u);
+        EXPECT_EQ(versions(appcast).back(), "1.5") << "the other items stay";
+        if (testCase.kept) {
+            EXPECT_TRUE(log.lines().empty());
+        } else {
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_TRUE(log.lines().front().starts_with("Update: item 1 of the feed is left out"))
+                << log.lines().front();
+        }
     }
 }
 

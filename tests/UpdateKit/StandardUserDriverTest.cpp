@@ -30,6 +30,14 @@ protected:
         }
         return nullptr;
     }
+    // The label of the step on screen (those of earlier steps are hidden until deleted).
+    QLabel* label(const char* name) const {
+        for (QLabel* found : driver.updateWindow()->findChildren<QLabel*>(QLatin1String(name))) {
+            if (found->isVisible())
+                return found;
+        }
+        return nullptr;
+    }
     StandardUserDriver::Reply record() {
         return [this](UpdateChoice choice) { answers.push_back(choice); };
     }
@@ -97,6 +105,35 @@ TEST_F(StandardUserDriverTest, InformationOnlyUpdateOffersNoInstallButton) {
     EXPECT_EQ(answers, std::vector<UpdateChoice>{UpdateChoice::dismiss});
 }
 
+TEST_F(StandardUserDriverTest, FeedTextsAreShownAsTextAndTheNotesLinkOpensOnlyWhereAllowed) {
+    const QString markup = QStringLiteral("2.0<img src=\"/dev/zero\">");
+    struct Case {
+        const char* notesLink;
+        bool shown;
+    };
+    for (const Case& testCase :
+         {Case{"https://example.org/notes", true}, Case{"file:///etc/passwd", false},
+          Case{"http://example.org/notes", false}}) {
+        SCOPED_TRACE(testCase.notesLink);
+        workspace.opened.clear();
+        AppcastItem item{QStringLiteral("2.0"), markup, false};
+        item.releaseNotesURL = QUrl(QLatin1String(testCase.notesLink));
+        driver.showUpdateFound(item, {}, record());
+        const QLabel* message = label("updatekit-message");
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(message->text().contains(markup));
+        QLabel* link = label("updatekit-release-notes");
+        ASSERT_EQ(link != nullptr, testCase.shown);
+        if (link) {
+            EXPECT_TRUE(workspace.opened.empty());
+            emit link->linkActivated(QStringLiteral("#"));
+            EXPECT_EQ(workspace.opened, std::vector<QUrl>{item.releaseNotesURL});
+        }
+        driver.dismissUpdateInstallation();
+    }
+}
+
 TEST_F(StandardUserDriverTest, StepsShowTheirButtonsAndClosingTheWindowIsAWayOut) {
     int cancels = 0;
     driver.showUserInitiatedUpdateCheck([&cancels] { ++cancels; });
@@ -123,6 +160,7 @@ TEST_F(StandardUserDriverTest, ResultAlertIsApplicationModalAndAcknowledgedWhenC
     for (const bool isError : {false, true}) {
         SCOPED_TRACE(isError);
         QString shownText;
+        Qt::TextFormat format = Qt::AutoText;
         Qt::WindowModality modality = Qt::NonModal;
         bool acknowledgedWhileOpen = true;
         bool acknowledged = false;
@@ -130,17 +168,21 @@ TEST_F(StandardUserDriverTest, ResultAlertIsApplicationModalAndAcknowledgedWhenC
             acknowledgedWhileOpen = acknowledged;
             if (auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 shownText = alert->text();
+                format = alert->textFormat();
                 modality = alert->windowModality();
                 alert->done(1000);
             }
         });
-        const UpdateKit::UpdateError error{QStringLiteral("You have the newest version.")};
+        // Errors can quote the server: "<img src=...>" must stay text.
+        const UpdateKit::UpdateError error{
+            QStringLiteral("No version <img src=\"/dev/zero\"> is available.")};
         const auto acknowledge = [&acknowledged] { acknowledged = true; };
         if (isError)
             driver.showUpdaterError(error, acknowledge);
         else
             driver.showUpdateNotFound(error, acknowledge);
         EXPECT_EQ(shownText, error.description);
+        EXPECT_EQ(format, Qt::PlainText);
         EXPECT_EQ(modality, Qt::ApplicationModal);
         EXPECT_FALSE(acknowledgedWhileOpen);
         EXPECT_TRUE(acknowledged);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -431,4 +432,85 @@ TEST_F(UpdateEndToEndTest, WithoutAutomaticDownloadsTheScheduledCheckPrompts) {
     command({"app", "quit"});
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(30)), 0) << log();
     EXPECT_EQ(infoVersion(installed), "1.0");
+}
+
+// Feed texts that name files in <img src>: a FIFO, whose open blocks until a writer comes, and
+// /dev/zero, which never ends; and notes whose layout would never end. The app shows the texts as
+// text, opens neither file and keeps answering.
+class HostileFeedTextTest : public UpdateEndToEndTest {
+protected:
+    void SetUp() override {
+        UpdateEndToEndTest::SetUp();
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::ofstream(archive) << "never downloaded";
+        std::ofstream(root.file("hostile.html"))
+            << "<p>Notes</p><img src=\"" << fifo << "\"><img src=\"file://" << fifo
+            << "\"><img src=\"/dev/zero\"><img src=\"file:///dev/zero\">";
+        // Rich-text layout doubles its time with each nested table.
+        std::ofstream(root.file("deep.html")) << repeated("<table><tr><td>", 40) << "deep";
+    }
+    static std::string repeated(const std::string& text, int count) {
+        std::string result;
+        for (int i = 0; i < count; ++i)
+            result += text;
+        return result;
+    }
+    // True while a process holds the FIFO open for reading: its writer side then finds a reader.
+    bool fifoHasAReader() const {
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        return writer >= 0;
+    }
+
+    const std::string fifo = root.file("fifo");
+    const std::string archive = root.file("served/2.0.tar");
+};
+
+TEST_F(HostileFeedTextTest, FeedTextsAreShownAsTextWithoutOpeningFilesOrHanging) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> item;
+        bool scheduled;
+    };
+    const std::string notes = root.file("hostile.html");
+    const std::string key = root.file("private.key");
+    const std::string url = server.url("2.0.tar");
+    // quorvel-release escapes the texts, so the feed holds e.g. &lt;img src=...&gt;.
+    const std::vector<Case> cases = {
+        {"NotesOfAUserCheck",
+         {"item", key, archive, "--version", "2.0", "--url", url, "--notes-file", notes},
+         false},
+        {"NotesNestedDeeply",
+         {"item", key, archive, "--version", "2.0", "--url", url, "--notes-file",
+          root.file("deep.html")},
+         false},
+        {"Version",
+         {"item", key, archive, "--version", "2.0<img src=\"/dev/zero\">", "--url", url},
+         false},
+        {"ShortVersion",
+         {"item", key, archive, "--version", "2.0", "--short-version",
+          "2.0<img src=\"" + fifo + "\">", "--url", url},
+         false},
+        {"InformationOnlyNotesOnAScheduledCheck",
+         {"info-item", "--version", "3.0", "--link", "https://example.org/3.0", "--notes-file",
+          notes},
+         true},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        fs::remove_all(root.file("config/quorvel"));
+        if (testCase.scheduled)
+            scheduleCheckAtStart(false);
+        writeFeed(releaseTool(testCase.item));
+        startApp();
+        if (!testCase.scheduled)
+            command({"updates", "check"});
+        ASSERT_TRUE(reach("available")) << log();
+        EXPECT_EQ(quorvel({"status"}).status, 0) << "the app answers with the update shown";
+        EXPECT_FALSE(fifoHasAReader());
+        const std::string version = command({"updates", "status"})["version"];
+        EXPECT_EQ(version, testCase.item[testCase.item[0] == "item" ? 4 : 2]) << "kept as it is";
+        app.reset();
+    }
 }

@@ -42,6 +42,14 @@ const bool registered =
                      updateWindow([](UpdateWindow& window) {
                          window.showUpdateFound(release(true), [](auto) {});
                      })) &&
+    // Feed texts with markup stay text; notes given only as a page get a link.
+    registerSnapshot(
+        QStringLiteral("update-found-notes-link"), updateWindow([](UpdateWindow& window) {
+            AppcastItem item{QStringLiteral("412"),
+                             QStringLiteral("2.4 <b>beta</b> <img src=\"/dev/zero\">"), false};
+            item.releaseNotesURL = QUrl(QStringLiteral("https://example.org/notes"));
+            window.showUpdateFound(item, [](auto) {});
+        })) &&
     registerSnapshot(QStringLiteral("update-downloading"), updateWindow([](UpdateWindow& window) {
                          window.showDownloading([] {});
                          window.setProgress(7'340'032, 20'971'520);

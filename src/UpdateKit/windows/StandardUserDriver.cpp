@@ -70,6 +70,8 @@ void StandardUserDriver::showResult(const UpdateError& error, bool isError) {
                       isError ? tr("Update Error!") : tr("You're up to date!"), error.description,
                       QMessageBox::Ok);
     alert.setObjectName(QStringLiteral("updatekit-result-alert"));
+    // Errors can quote what the server sent.
+    alert.setTextFormat(Qt::PlainText);
     alert.setWindowModality(Qt::ApplicationModal);
     emit windowCreated(&alert);
     alert.exec();

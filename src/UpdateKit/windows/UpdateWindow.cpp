@@ -1,6 +1,8 @@
 #include "UpdateWindow.h"
 
 #include "Platform/Workspace.h"
+#include "ReleaseNotesView.h"
+#include "UpdateKit/TransportPolicy.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -8,10 +10,19 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextBrowser>
 #include <QVBoxLayout>
 
 namespace UpdateKit {
+
+namespace {
+// Texts of the feed take part in what labels show: never as markup, which could name files.
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+} // namespace
 
 UpdateWindow::UpdateWindow(QString appName, Workspace& workspace)
     : m_appName(std::move(appName)), m_workspace(workspace) {
@@ -37,7 +48,7 @@ void UpdateWindow::beginStep(const QString& title, const QString& message) {
     m_layout = new QVBoxLayout(m_content);
     m_layout->setContentsMargins(20, 18, 20, 16);
     m_layout->setSpacing(10);
-    auto* heading = new QLabel(title, m_content);
+    auto* heading = plainLabel(title, m_content);
     QFont bold = heading->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.15);
@@ -45,7 +56,7 @@ void UpdateWindow::beginStep(const QString& title, const QString& message) {
     heading->setObjectName(QStringLiteral("updatekit-title"));
     m_layout->addWidget(heading);
     if (!message.isEmpty()) {
-        auto* text = new QLabel(message, m_content);
+        auto* text = plainLabel(message, m_content);
         text->setWordWrap(true);
         text->setObjectName(QStringLiteral("updatekit-message"));
         m_layout->addWidget(text);
@@ -60,7 +71,7 @@ void UpdateWindow::addProgress(bool determinate) {
     m_progress->setTextVisible(false);
     m_progress->setRange(0, determinate ? 1000 : 0);
     m_layout->addWidget(m_progress);
-    m_progressText = new QLabel(m_content);
+    m_progressText = plainLabel(QString(), m_content);
     m_layout->addWidget(m_progressText);
 }
 
@@ -92,23 +103,22 @@ void UpdateWindow::showChecking(Action cancel) {
 
 void UpdateWindow::addReleaseNotes(const AppcastItem& item) {
     if (!item.releaseNotesHTML.isEmpty()) {
-        auto* notes = new QTextBrowser(m_content);
+        auto* notes = new ReleaseNotesView(m_workspace, m_content);
         notes->setObjectName(QStringLiteral("updatekit-release-notes"));
-        notes->setOpenExternalLinks(true);
-        // Shown as rich text, never fetched: an external resource in the notes stays unloaded.
-        notes->setHtml(item.releaseNotesHTML);
+        notes->setReleaseNotes(item.releaseNotesHTML);
         notes->setMinimumHeight(160);
         m_layout->addWidget(notes, 1);
         return;
     }
-    if (item.releaseNotesURL.isValid()) {
-        auto* link =
-            new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
-                           .arg(item.releaseNotesURL.toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                                tr("Release notes")),
-                       m_content);
+    if (TransportPolicy::allows(item.releaseNotesURL)) {
+        // The link's markup is the window's own; the address stays out of it.
+        auto* link = new QLabel(
+            QStringLiteral("<a href=\"#\">%1</a>").arg(tr("Release notes").toHtmlEscaped()),
+            m_content);
+        link->setTextFormat(Qt::RichText);
         link->setObjectName(QStringLiteral("updatekit-release-notes"));
-        link->setOpenExternalLinks(true);
+        connect(link, &QLabel::linkActivated, this,
+                [this, page = item.releaseNotesURL] { m_workspace.open(page); });
         m_layout->addWidget(link);
     }
 }

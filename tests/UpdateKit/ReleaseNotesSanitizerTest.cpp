@@ -1,0 +1,124 @@
+#include "UpdateKit/ReleaseNotesSanitizer.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace ReleaseNotesSanitizer = UpdateKit::ReleaseNotesSanitizer;
+
+namespace {
+
+std::string sanitized(const std::string& html) {
+    return ReleaseNotesSanitizer::sanitized(QString::fromStdString(html)).toStdString();
+}
+
+std::string repeated(const std::string& text, int count) {
+    std::string result;
+    for (int i = 0; i < count; ++i)
+        result += text;
+    return result;
+}
+
+int occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The deepest nesting of the sanitiser's own output, where every element but br, hr and img
+// is closed.
+int nesting(const std::string& html) {
+    int depth = 0;
+    int deepest = 0;
+    for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+        if (html[at + 1] == '/') {
+            --depth;
+            continue;
+        }
+        const std::string name = html.substr(at + 1, 3);
+        if (!name.starts_with("br>") && !name.starts_with("hr>") && !name.starts_with("img"))
+            deepest = std::max(deepest, ++depth);
+    }
+    return deepest;
+}
+
+TEST(ReleaseNotesSanitizerTest, KeepsPlainFormattingAndDropsTheRest) {
+    struct Case {
+        const char* name;
+        std::string html;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"Formatting", "<h2>New</h2><p>Faster &amp; <b>safer</b>.</p><hr><pre>a\n b</pre>",
+         "<h2>New</h2><p>Faster &amp; <b>safer</b>.</p><hr><pre>a\n b</pre>"},
+        {"Attributes", R"html(<p style="background-image: url(/dev/zero)" class=x>a</p>)html",
+         "<p>a</p>"},
+        {"LinkKeepsItsHrefOnly",
+         R"(<a target=_blank HREF='https://e.org/?a=1&amp;b="2"' href="x" onclick=y>l</a>)",
+         R"(<a href="https://e.org/?a=1&amp;b=&quot;2&quot;">l</a>)"},
+        {"ImagesNamingFiles", R"(<img src="/dev/zero"><img src='file:///tmp/fifo' alt=x><img>a)",
+         "a"},
+        {"InlineImage", R"(<img width=99999 SRC=" data:image/png;base64,AA" alt="a > b">)",
+         R"(<img src=" data:image/png;base64,AA" alt="a &gt; b">)"},
+        {"GoneWithTheirContent",
+         "<script>alert(1)</script><style>@import url(/dev/zero);</style><title>T</title>"
+         "<SCRIPT>x</Script >a",
+         "a"},
+        {"CommentsAndDeclarations", "<!DOCTYPE html><?xml version=1?><!-- <b>x</b> -->a", "a"},
+        {"OtherElementsKeepTheirText",
+         "<html><head><link rel=stylesheet href=/dev/zero><meta charset=x></head><body>"
+         "<font size=7><span>t</span></font><iframe src=/dev/zero></iframe></body></html>",
+         "t"},
+        {"EscapedMarkupStaysText", R"(v &lt;img src="/dev/zero"&gt;)",
+         R"(v &lt;img src="/dev/zero"&gt;)"},
+        {"LiteralLessThan", "a < b <3 </ c> d", "a &lt; b &lt;3  d"},
+        {"UnendedTag", R"(a<b class="x)", "a"},
+        {"UnendedItemsAndParagraphs", "<ul><li>a<li>b</ul><p>c<p>d<ul><li>e</ul>",
+         "<ul><li>a</li><li>b</li></ul><p>c</p><p>d</p><ul><li>e</li></ul>"},
+        {"NestedListsStayNested", "<ul><li>a<ul><li>b<li>c</ul><li>d</ul>",
+         "<ul><li>a<ul><li>b</li><li>c</li></ul></li><li>d</li></ul>"},
+        {"DefinitionList", "<dl><dt>a<dd>b<dt>c</dl>", "<dl><dt>a</dt><dd>b</dd><dt>c</dt></dl>"},
+        {"UnendedElementsAreClosed", "<B>x<i>y", "<b>x<i>y</i></b>"},
+        {"MismatchedEnds", "<b><i>x</b>y</i>", "<b><i>x</i></b>y"},
+        {"TableWithoutAttributes", "<table border=9><tr><td colspan=999>a<td rowspan=9>b</table>",
+         "<table><tr><td>a</td><td>b</td></tr></table>"},
+        // The inner table's rows and cells fall to the outer one.
+        {"NoTableInATable", "<table><tr><td>a<table><tr><td>b</td></tr></table>c</td></tr></table>",
+         "<table><tr><td>a</td></tr><tr><td>b</td></tr></table>c"},
+        {"ItemsOutsideTheirContainer", "<li>a</li><tr><td>b<dd>c", "abc"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(sanitized(testCase.html), testCase.expected);
+        EXPECT_EQ(sanitized(testCase.expected), testCase.expected) << "a second pass keeps all";
+    }
+}
+
+TEST(ReleaseNotesSanitizerTest, StructureIsBoundedAndTheTextKept) {
+    struct Case {
+        const char* name;
+        std::string html;
+        const char* element;
+        int kept;
+    };
+    const int depth = ReleaseNotesSanitizer::maximumDepth;
+    const int items = ReleaseNotesSanitizer::maximumItems;
+    const std::vector<Case> cases = {
+        {"DeepQuotes", repeated("<blockquote>#", 3 * depth), "<blockquote>", depth},
+        {"DeepLists", repeated("<ul><li>#", 3 * depth), "<ul>", depth / 2},
+        {"DeepTables", repeated("<table><tr><td>#", 3 * depth), "<table>", 1},
+        {"LongList", "<ul>" + repeated("<li>#", items + 5), "<li>", items},
+        {"LongTable", "<table>" + repeated("<tr><td>#", items + 5), "<tr>", items},
+        {"WideRow", "<table><tr>" + repeated("<td>#", items + 5), "<td>", items},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const std::string result = sanitized(testCase.html);
+        EXPECT_EQ(occurrences(result, testCase.element), testCase.kept);
+        EXPECT_LE(nesting(result), depth);
+        EXPECT_EQ(occurrences(result, "#"), occurrences(testCase.html, "#"));
+    }
+}
+
+} // namespace
