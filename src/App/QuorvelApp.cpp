@@ -18,6 +18,7 @@
 #include "SingleInstanceGuard.h"
 #include "StartupTrace.h"
 #include "StatusItemHost.h"
+#include "TerminationRequests.h"
 #include "UpdateKit/MainBundle.h"
 #include "Updates/AppUpdater.h"
 #include "Views/SettingsFileBanner.h"
@@ -45,6 +46,7 @@ int QuorvelApp::run(int argc, char** argv) {
     if (!guard.claim(arguments)) {
         return 0;
     }
+    const TerminationRequests termination;
     QuorvelApp app;
     connect(&guard, &SingleInstanceGuard::reopenRequested, &app, &QuorvelApp::reopen);
     return QApplication::exec();
