@@ -6,10 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// update_server.py serving a folder on 127.0.0.1 at a free port, stopped at destruction.
+// update_server.py serving a folder on 127.0.0.1 at a free port, stopped at destruction. With a
+// request log, the path of every request is appended to that file before it is answered.
 class UpdateServer {
 public:
-    explicit UpdateServer(const std::string& folder) {
+    explicit UpdateServer(const std::string& folder, const std::string& requestLog = {}) {
         int output[2];
         if (::pipe(output) != 0)
             throw std::runtime_error("pipe failed");
@@ -19,7 +20,11 @@ public:
             ::dup2(output[1], STDOUT_FILENO);
             ::close(output[0]);
             ::close(output[1]);
-            ::execlp("python3", "python3", script.c_str(), folder.c_str(), nullptr);
+            if (requestLog.empty())
+                ::execlp("python3", "python3", script.c_str(), folder.c_str(), nullptr);
+            else
+                ::execlp("python3", "python3", script.c_str(), folder.c_str(), requestLog.c_str(),
+                         nullptr);
             ::_exit(127);
         }
         ::close(output[1]);
