@@ -3,6 +3,7 @@
 #include "TemporaryFolder.h"
 #include "TestArchive.h"
 #include "TestBundle.h"
+#include "UpdateKit/Appcast.h"
 #include "UpdateKit/BundleInfo.h"
 #include "UpdateKit/Updater.h"
 #include "UpdateKit/UserDriver.h"
@@ -637,6 +638,15 @@ TEST_F(UpdateFlowTest, DrippingServerEndsAtTheDeadline) {
         EXPECT_TRUE(onlyTheBundleIsInstalled());
         fs::remove(served() + "/" + dripping + ".drip");
     }
+}
+
+TEST_F(UpdateFlowTest, OversizedFeedIsNamedAsSuch) {
+    std::ofstream(served() + "/appcast.xml", std::ios::binary)
+        << std::string(UpdateKit::Appcast::maximumSize + 1, ' ');
+    check();
+    EXPECT_EQ(driver.steps, (Steps{"checking", "failed", "dismissed"}));
+    EXPECT_NE(driver.message.find("The update feed is larger than 4 MiB"), std::string::npos)
+        << driver.message;
 }
 
 // A check or download nobody asked for can be cancelled like the user's (an agent's cancel).
