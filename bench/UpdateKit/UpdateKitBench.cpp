@@ -133,6 +133,7 @@ static void BM_VerifyAndUnpackTwentyMegabytes(benchmark::State& state) {
     const std::string signature =
         firstLine(releaseTool({"sign", folder.file("private.key"), folder.file("update.tar")}));
     const auto publicKey = UpdateKit::ArchiveSignature::publicKey(QString::fromStdString(key));
+    UpdateKit::CancelFlag notCancelled;
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -146,8 +147,10 @@ static void BM_VerifyAndUnpackTwentyMegabytes(benchmark::State& state) {
             *publicKey,
             unpack,
             QStringLiteral("dev.example.bench"),
-            QStringLiteral("1.0")};
-        const auto outcome = preparation.run();
+            QStringLiteral("1.0"),
+            QStringLiteral("2.0"),
+            UpdateKit::UpdateLimits::standard()};
+        const auto outcome = preparation.run(notCancelled);
         if (outcome.error) {
             state.SkipWithError(outcome.error->toStdString().c_str());
             break;

@@ -18,6 +18,7 @@
 #include "SingleInstanceGuard.h"
 #include "StartupTrace.h"
 #include "StatusItemHost.h"
+#include "TerminationRequests.h"
 #include "UpdateKit/MainBundle.h"
 #include "Updates/AppUpdater.h"
 #include "Views/SettingsFileBanner.h"
@@ -46,6 +47,7 @@ int QuorvelApp::run(int argc, char** argv) {
     if (const auto claim = guard.claim(arguments); claim != SingleInstanceGuard::Claim::running) {
         return claim == SingleInstanceGuard::Claim::handedOver ? 0 : 1;
     }
+    const TerminationRequests termination;
     QuorvelApp app;
     connect(&guard, &SingleInstanceGuard::reopenRequested, &app, &QuorvelApp::reopen);
     return QApplication::exec();

@@ -58,19 +58,63 @@ std::optional<QString> refusal(archive_entry* entry) {
     return std::nullopt;
 }
 
-std::optional<QString> copyData(archive* reader, archive* writer) {
+// What the unpacking has spent so far, against its limits.
+struct Budget {
+    const UpdateLimits& limits;
+    const CancelFlag& cancelled;
+    std::int64_t entries = 0;
+    std::int64_t bytes = 0;
+
+    std::optional<QString> takeEntry() {
+        if (++entries > limits.maximumEntries)
+            return tr("The update has more than %1 entries; it was not unpacked.")
+                .arg(limits.maximumEntries);
+        return stopped();
+    }
+    // A file's extent (offset and size of its last block, holes included) on top of what the
+    // earlier entries wrote.
+    std::optional<QString> takeBytes(std::int64_t before, std::int64_t extent) {
+        if (extent > limits.maximumUnpackedBytes - before)
+            return tr("The update unpacks to more than %1 bytes; it was not unpacked.")
+                .arg(limits.maximumUnpackedBytes);
+        bytes = before + extent;
+        return stopped();
+    }
+    std::optional<QString> stopped() const {
+        if (cancelled.raised())
+            return tr("The unpacking was cancelled.");
+        return std::nullopt;
+    }
+};
+
+std::optional<QString> copyData(archive* reader, archive* writer, Budget& budget) {
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
+    const std::int64_t before = budget.bytes;
     for (;;) {
         const int status = archive_read_data_block(reader, &block, &size, &offset);
         if (status == ARCHIVE_EOF)
             return std::nullopt;
         if (status < ARCHIVE_WARN)
-            return QString::fromUtf8(archive_error_string(reader));
+            return tr("The update could not be unpacked: %1")
+                .arg(QString::fromUtf8(archive_error_string(reader)));
+        if (auto refused = budget.takeBytes(before, offset + static_cast<std::int64_t>(size)))
+            return refused;
         if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
-            return QString::fromUtf8(archive_error_string(writer));
+            return tr("The update could not be unpacked: %1")
+                .arg(QString::fromUtf8(archive_error_string(writer)));
     }
+}
+
+// No set-ID or sticky bits and no write for others: what the archive says about them is not
+// trusted. A folder the owner could not change would block removing it later.
+void restrictPermissions(archive_entry* entry) {
+    mode_t permissions =
+        archive_entry_perm(entry) & ~(S_ISUID | S_ISGID | S_ISVTX | S_IWGRP | S_IWOTH);
+    if (archive_entry_filetype(entry) == AE_IFDIR)
+        permissions |= S_IRWXU;
+    archive_entry_set_perm(entry, permissions);
 }
 
 void relocate(archive_entry* entry, const QByteArray& root) {
@@ -84,7 +128,8 @@ void relocate(archive_entry* entry, const QByteArray& root) {
 
 } // namespace
 
-std::optional<QString> extract(const QString& archivePath, const QString& destination) {
+std::optional<QString> extract(const QString& archivePath, const QString& destination,
+                               const UpdateLimits& limits, const CancelFlag& cancelled) {
     ArchivePointer reader(archive_read_new(), archive_read_free);
     archive_read_support_filter_all(reader.get());
     archive_read_support_format_all(reader.get());
@@ -105,7 +150,7 @@ std::optional<QString> extract(const QString& archivePath, const QString& destin
         return tr("The folder for the update does not exist.");
     const QByteArray root = QFile::encodeName(folder) + '/';
     archive_entry* entry = nullptr;
-    int entries = 0;
+    Budget budget{limits, cancelled};
     for (;;) {
         const int status = archive_read_next_header(reader.get(), &entry);
         if (status == ARCHIVE_EOF)
@@ -115,20 +160,22 @@ std::optional<QString> extract(const QString& archivePath, const QString& destin
                 .arg(QString::fromUtf8(archive_error_string(reader.get())));
         if (auto refused = refusal(entry))
             return refused;
+        if (auto refused = budget.takeEntry())
+            return refused;
+        restrictPermissions(entry);
         relocate(entry, root);
         if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN)
             return tr("The update could not be unpacked: %1")
                 .arg(QString::fromUtf8(archive_error_string(writer.get())));
         if (archive_entry_size(entry) > 0) {
-            if (auto failed = copyData(reader.get(), writer.get()))
-                return tr("The update could not be unpacked: %1").arg(*failed);
+            if (auto failed = copyData(reader.get(), writer.get(), budget))
+                return failed;
         }
         if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN)
             return tr("The update could not be unpacked: %1")
                 .arg(QString::fromUtf8(archive_error_string(writer.get())));
-        ++entries;
     }
-    if (entries == 0)
+    if (budget.entries == 0)
         return tr("The update archive is empty.");
     return std::nullopt;
 }

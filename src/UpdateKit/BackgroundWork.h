@@ -1,33 +1,37 @@
 #pragma once
 
-#include <atomic>
+#include "CancelFlag.h"
+
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace UpdateKit {
 
 // One function run on a thread of its own, for the blocking parts of an update (network, signature,
 // unpacking); its end is handed back to the GUI thread. Made and destroyed on the GUI thread.
-// Destruction does not wait: it raises the flag the function watches and drops the hand-over, so a
-// cancelled download never blocks the interface. The function must therefore own everything it
-// touches (capture by value or shared pointer).
+// Destruction raises the flag the function watches and waits for the thread to end. Every step
+// stops soon after the flag is raised (a transfer at once), so the wait is short, and no thread
+// outlives its owner: none is left reading the application object while it goes away.
 class BackgroundWork {
 public:
-    using Work = std::function<void(const std::atomic<bool>& cancelled)>;
+    using Work = std::function<void(CancelFlag& cancelled)>;
 
     BackgroundWork() = default;
     ~BackgroundWork();
     BackgroundWork(const BackgroundWork&) = delete;
     BackgroundWork& operator=(const BackgroundWork&) = delete;
 
-    // Runs `work`, then `done` on the GUI thread unless this object is gone by then.
+    // Runs `work`, then `done` on the GUI thread unless this object is gone by then. Once per
+    // object.
     void start(Work work, std::function<void()> done);
-    void cancel() { m_cancelled->store(true); }
+    void cancel() { m_cancelled.raise(); }
 
 private:
-    std::shared_ptr<std::atomic<bool>> m_cancelled = std::make_shared<std::atomic<bool>>(false);
+    CancelFlag m_cancelled;
     // Read and written on the GUI thread only.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::thread m_thread;
 };
 
 } // namespace UpdateKit

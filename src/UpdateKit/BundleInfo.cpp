@@ -1,16 +1,39 @@
 #include "BundleInfo.h"
 
+#include "Platform/posix/BoundedRead.h"
 #include "Platform/posix/InfoPlist.h"
+#include "Platform/posix/OpenBeneath.h"
 
 #include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace UpdateKit {
 
+namespace {
+
+const std::vector<std::string> keys{"CFBundleIdentifier", "CFBundleVersion", "CFBundleExecutable",
+                                    "CFBundleName",       "UKFeedURL",       "UKPublicEDKey"};
+// Far more than an Info.plist holds.
+constexpr std::size_t maximumInfoBytes = 1024 * 1024;
+
+} // namespace
+
 BundleInfo BundleInfo::read(const QString& bundlePath) {
-    return BundleInfo(
-        InfoPlist::strings(QFile::encodeName(bundlePath).toStdString(),
-                           {"CFBundleIdentifier", "CFBundleVersion", "CFBundleExecutable",
-                            "CFBundleName", "UKFeedURL", "UKPublicEDKey"}));
+    return BundleInfo(InfoPlist::strings(QFile::encodeName(bundlePath).toStdString(), keys));
+}
+
+BundleInfo BundleInfo::readWithoutLinks(int bundle) {
+    // Opened without blocking, so that a FIFO in its place cannot hang the reader.
+    const Posix::FileDescriptor file =
+        Posix::openBeneath(bundle, "Contents/Info.plist", O_RDONLY | O_NONBLOCK, false);
+    struct stat status {};
+    std::error_code unread;
+    const auto bytes = file.isOpen() && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode)
+                           ? Posix::readAtMost(file.get(), maximumInfoBytes, unread)
+                           : std::nullopt;
+    return BundleInfo(bytes ? InfoPlist::stringsIn(*bytes, keys)
+                            : std::map<std::string, std::string>());
 }
 
 QString BundleInfo::text(const std::string& key) const {

@@ -13,6 +13,9 @@ class BundleInfo {
 public:
     // A bundle without a readable Info.plist has no entries.
     static BundleInfo read(const QString& bundlePath);
+    // The same for the bundle folder open as `bundle`, reached without following any link (one in
+    // the bundle, or one put in the place of its Info.plist, gives no entries).
+    static BundleInfo readWithoutLinks(int bundle);
 
     // The text under the key; empty when it is missing or not a text.
     QString text(const std::string& key) const;

@@ -1,9 +1,12 @@
 #include "Relauncher.h"
 
+#include "Platform/posix/FileDescriptor.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -34,24 +37,26 @@ std::optional<QString> afterExit(const QString& executable, const QStringList& a
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return failure();
+    Posix::FileDescriptor readEnd(ends[0]);
+    Posix::FileDescriptor writeEnd(ends[1]);
     const pid_t child = ::fork();
-    if (child < 0) {
-        const QString reason = failure();
-        ::close(ends[0]);
-        ::close(ends[1]);
-        return reason;
-    }
+    if (child < 0)
+        return failure();
     if (child == 0) {
-        ::close(ends[1]);
+        ::close(writeEnd.get());
         ::setsid();
+        // While it waits, the end of this process is asked for in the usual way, whatever
+        // handlers the process had set up for it.
+        for (const int request : {SIGTERM, SIGINT, SIGHUP})
+            ::signal(request, SIG_DFL);
         char byte;
-        while (::read(ends[0], &byte, 1) < 0 && errno == EINTR) {
+        while (::read(readEnd.get(), &byte, 1) < 0 && errno == EINTR) {
         }
         ::execve(argv[0], argv.data(), environ);
         ::_exit(127);
     }
     // The write end stays open, unused, until this process ends; that end is the child's signal.
-    ::close(ends[0]);
+    static_cast<void>(writeEnd.release());
     return std::nullopt;
 }
 

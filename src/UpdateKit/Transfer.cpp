@@ -19,7 +19,6 @@ struct State {
     const Transfer& transfer;
     const Transfer::Sink& sink;
     const Transfer::Progress& progress;
-    const std::atomic<bool>& cancelled;
     std::int64_t received = 0;
     bool tooLong = false;
     bool sinkFailed = false;
@@ -42,10 +41,7 @@ std::size_t receive(char* data, std::size_t size, std::size_t count, void* conte
 
 int report(void* context, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
     auto& state = *static_cast<State*>(context);
-    if (state.cancelled.load())
-        return 1;
-    if (state.progress)
-        state.progress(received, state.transfer.exactBytes.value_or(total));
+    state.progress(received, state.transfer.exactBytes.value_or(total));
     return 0;
 }
 
@@ -54,33 +50,27 @@ void initialiseOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-QString failure(CURLcode code, const State& state, const char* detail) {
-    if (state.tooLong || code == CURLE_FILESIZE_EXCEEDED)
+QString failure(CURLcode code, const State& state, const char* detail, bool pastDeadline) {
+    const Transfer& transfer = state.transfer;
+    if ((state.tooLong || code == CURLE_FILESIZE_EXCEEDED) && transfer.exactBytes)
         return tr("The server sent more data than the update feed announced.");
+    if (state.tooLong || code == CURLE_FILESIZE_EXCEEDED)
+        return tr("The server sent more than %1 bytes.").arg(transfer.maximumBytes);
     if (state.sinkFailed)
         return tr("The download could not be saved.");
     if (code == CURLE_UNSUPPORTED_PROTOCOL)
         return tr("The server redirected the download to an insecure address.");
+    if (code == CURLE_OPERATION_TIMEDOUT && pastDeadline)
+        return tr("The transfer did not finish within its time limit of %1 seconds.")
+            .arg(std::chrono::ceil<std::chrono::seconds>(*transfer.deadline).count());
     if (code == CURLE_OPERATION_TIMEDOUT)
         return tr("The server did not answer in time.");
     return tr("The download failed: %1")
         .arg(QString::fromUtf8(*detail ? detail : curl_easy_strerror(code)));
 }
 
-} // namespace
-
-Transfer::Outcome Transfer::run(const Sink& sink, const Progress& progress,
-                                const std::atomic<bool>& cancelled) const {
-    if (!TransportPolicy::allows(url))
-        return {tr("Updates are only downloaded over HTTPS."), false};
-    initialiseOnce();
-    const std::unique_ptr<CURL, void (*)(CURL*)> handle(curl_easy_init(), curl_easy_cleanup);
-    if (!handle)
-        return {tr("The download could not be started."), false};
-    State state{*this, sink, progress, cancelled};
-    char detail[CURL_ERROR_SIZE] = {};
-    const QByteArray address = url.toEncoded();
-    CURL* curl = handle.get();
+void configure(CURL* curl, const QByteArray& address, State& state, char* detail) {
+    const Transfer& transfer = state.transfer;
     curl_easy_setopt(curl, CURLOPT_URL, address.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
@@ -88,22 +78,76 @@ Transfer::Outcome Transfer::run(const Sink& sink, const Progress& progress,
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, TransportPolicy::redirectProtocols);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maximumBytes));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(stallTimeout.count()));
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(transfer.maximumBytes));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT,
+                     static_cast<long>(transfer.stallTimeout.count()));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stallTimeout.count()));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
+                     static_cast<long>(transfer.stallTimeout.count()));
+    if (transfer.deadline)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(transfer.deadline->count()));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receive);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, report);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
+    if (state.progress) {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, report);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
+    }
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "UpdateKit");
-    const CURLcode code = curl_easy_perform(curl);
-    if (cancelled.load())
+}
+
+// Runs the transfer through a multi handle, whose wait `cancelled` can wake; the transfer's own
+// result, or nothing when it was cancelled.
+std::optional<CURLcode> perform(CURL* curl, CancelFlag& cancelled) {
+    using Multi = std::unique_ptr<CURLM, CURLMcode (*)(CURLM*)>;
+    const Multi multi(curl_multi_init(), curl_multi_cleanup);
+    if (!multi || curl_multi_add_handle(multi.get(), curl) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+    cancelled.setWaker([handle = multi.get()] { curl_multi_wakeup(handle); });
+    int running = 1;
+    while (running && !cancelled.raised()) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+            break;
+        if (running)
+            curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+    }
+    cancelled.setWaker(nullptr);
+    std::optional<CURLcode> result;
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+        if (message->msg == CURLMSG_DONE)
+            result = message->data.result;
+    }
+    curl_multi_remove_handle(multi.get(), curl);
+    if (cancelled.raised())
+        return std::nullopt;
+    return result.value_or(CURLE_RECV_ERROR);
+}
+
+} // namespace
+
+Transfer::Outcome Transfer::run(const Sink& sink, const Progress& progress,
+                                CancelFlag& cancelled) const {
+    if (!TransportPolicy::allows(url))
+        return {tr("Updates are only downloaded over HTTPS."), false};
+    initialiseOnce();
+    const std::unique_ptr<CURL, void (*)(CURL*)> handle(curl_easy_init(), curl_easy_cleanup);
+    if (!handle)
+        return {tr("The download could not be started."), false};
+    State state{*this, sink, progress};
+    char detail[CURL_ERROR_SIZE] = {};
+    const QByteArray address = url.toEncoded();
+    configure(handle.get(), address, state, detail);
+    const auto started = std::chrono::steady_clock::now();
+    const std::optional<CURLcode> code = perform(handle.get(), cancelled);
+    if (!code)
         return {std::nullopt, true};
-    if (code != CURLE_OK)
-        return {failure(code, state, detail), false};
+    const bool pastDeadline = deadline && std::chrono::steady_clock::now() - started >= *deadline;
+    if (*code != CURLE_OK)
+        return {failure(*code, state, detail, pastDeadline), false,
+                state.tooLong || *code == CURLE_FILESIZE_EXCEEDED};
     if (exactBytes && state.received != *exactBytes)
         return {tr("The download has %1 bytes, but the update feed announced %2.")
                     .arg(state.received)

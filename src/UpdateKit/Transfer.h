@@ -1,8 +1,9 @@
 #pragma once
 
+#include "CancelFlag.h"
+
 #include <QString>
 #include <QUrl>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -13,12 +14,14 @@ namespace UpdateKit {
 // One HTTP(S) GET with libcurl, run to its end on the calling thread (a worker thread: it blocks).
 // It follows redirects to HTTPS only, refuses a body longer than `maximumBytes` (also when the
 // server announces it) and, with `exactBytes`, a body of any other length; it gives up when no byte
-// arrives for `stallTimeout`, and stops soon after `cancelled` turns true.
+// arrives for `stallTimeout` and when the whole transfer takes longer than `deadline`, so a server
+// that sends a byte now and then cannot keep it busy; it stops at once when `cancelled` is raised.
 struct Transfer {
     QUrl url;
     std::int64_t maximumBytes = 0;
     std::optional<std::int64_t> exactBytes;
     std::chrono::seconds stallTimeout{30};
+    std::optional<std::chrono::milliseconds> deadline;
 
     // Takes each received block; false stops the transfer with a write error.
     using Sink = std::function<bool(const char* data, std::size_t size)>;
@@ -28,11 +31,12 @@ struct Transfer {
     struct Outcome {
         std::optional<QString> error;
         bool cancelled = false;
+        // The body was longer than `maximumBytes` (the error says so too).
+        bool tooLarge = false;
         bool succeeded() const { return !error && !cancelled; }
     };
 
-    Outcome run(const Sink& sink, const Progress& progress,
-                const std::atomic<bool>& cancelled) const;
+    Outcome run(const Sink& sink, const Progress& progress, CancelFlag& cancelled) const;
 };
 
 } // namespace UpdateKit

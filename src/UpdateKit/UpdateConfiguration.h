@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ArchiveSignature.h"
+#include "UpdateLimits.h"
 
 #include <QString>
 #include <QUrl>
-#include <chrono>
 
 namespace UpdateKit {
 
@@ -15,8 +15,7 @@ struct UpdateConfiguration {
     QString version;
     QUrl feedURL;
     ArchiveSignature publicKey;
-    // How long a connection may go without a byte before it is given up.
-    std::chrono::seconds stallTimeout;
+    UpdateLimits limits;
 };
 
 } // namespace UpdateKit

@@ -2,10 +2,12 @@
 
 #include "ArchiveExtractor.h"
 #include "BundleInfo.h"
+#include "BundleLinks.h"
 #include "VersionComparator.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace UpdateKit {
@@ -16,10 +18,10 @@ QString tr(const char* text) {
 }
 } // namespace
 
-UpdatePreparation::Outcome UpdatePreparation::run() const {
+UpdatePreparation::Outcome UpdatePreparation::run(const CancelFlag& cancelled) const {
     if (auto refused = publicKey.verifyFile(archivePath, signature))
         return {refused, {}};
-    if (auto failed = ArchiveExtractor::extract(archivePath, unpackFolder))
+    if (auto failed = ArchiveExtractor::extract(archivePath, unpackFolder, limits, cancelled))
         return {failed, {}};
     return checkBundle();
 }
@@ -30,6 +32,11 @@ UpdatePreparation::Outcome UpdatePreparation::checkBundle() const {
     if (bundles.size() != 1)
         return {tr("The update does not contain exactly one app bundle."), {}};
     const QString bundlePath = unpackFolder + QLatin1Char('/') + bundles.front();
+    // Before anything in the bundle is read: a link must not lead the reading elsewhere.
+    if (const auto link = BundleLinks::firstLeaving(QFile::encodeName(bundlePath).toStdString()))
+        return {tr("The update contains a link that does not lead to a place inside it: \"%1\".")
+                    .arg(QFile::decodeName(link->c_str())),
+                {}};
     const auto info = BundleInfo::read(bundlePath);
     if (info.identifier().isEmpty())
         return {tr("The update's bundle has no readable Info.plist."), {}};
@@ -37,6 +44,10 @@ UpdatePreparation::Outcome UpdatePreparation::checkBundle() const {
         return {
             tr("The update is for another app (%1), not %2.").arg(info.identifier(), identifier),
             {}};
+    if (info.version() != announcedVersion)
+        return {tr("The update's bundle has version %1, but the update feed announced %2.")
+                    .arg(info.version(), announcedVersion),
+                {}};
     if (VersionComparator::compare(info.version(), currentVersion) <= 0)
         return {tr("The update's version %1 is not newer than the running version %2.")
                     .arg(info.version(), currentVersion),

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ArchiveSignature.h"
+#include "CancelFlag.h"
+#include "UpdateLimits.h"
 
 #include <QString>
 #include <optional>
@@ -8,9 +10,10 @@
 namespace UpdateKit {
 
 // Turns a downloaded archive into a bundle ready to take the running one's place: the signature is
-// checked over the whole archive first, then the archive is unpacked, and the one bundle folder in
-// it must carry the running bundle's identifier, a higher version and its executable. Blocking; run
-// on a worker thread.
+// checked over the whole archive first, then the archive is unpacked within the limits, and the
+// one bundle folder in it must carry the running bundle's identifier, exactly the version the feed
+// announced (a higher one than the running version), its executable, and only links that lead to
+// places inside it. Blocking; run on a worker thread; stops early when `cancelled` is raised.
 struct UpdatePreparation {
     QString archivePath;
     QString signature;
@@ -19,12 +22,14 @@ struct UpdatePreparation {
     QString unpackFolder;
     QString identifier;
     QString currentVersion;
+    QString announcedVersion;
+    UpdateLimits limits;
 
     struct Outcome {
         std::optional<QString> error;
         QString bundlePath;
     };
-    Outcome run() const;
+    Outcome run(const CancelFlag& cancelled) const;
 
 private:
     Outcome checkBundle() const;

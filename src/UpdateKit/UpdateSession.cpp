@@ -5,7 +5,6 @@
 #include "BundleInfo.h"
 #include "BundleReplacement.h"
 #include "Relauncher.h"
-#include "Transfer.h"
 #include "UpdatePreparation.h"
 #include "UserDriver.h"
 #include "VersionComparator.h"
@@ -13,7 +12,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
+#include <sys/statvfs.h>
 
 namespace UpdateKit {
 
@@ -25,8 +27,24 @@ struct TransferResult {
     QByteArray bytes;
 };
 
-QString archivePath(const QString& stagingFolder) {
-    return stagingFolder + QStringLiteral("/archive");
+QString archivePath(const StagingFolder& stagingFolder) {
+    return stagingFolder.path() + QStringLiteral("/archive");
+}
+
+QString unpackFolderName() {
+    return QStringLiteral("unpacked");
+}
+
+QString dataSize(std::int64_t bytes) {
+    return QLocale().formattedDataSize(bytes, 0, QLocale::DataSizeIecFormat);
+}
+
+// The bytes free for this user on the file system of `folder`; nothing when it cannot be told.
+std::optional<std::int64_t> freeSpace(const QString& folder) {
+    struct statvfs space {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &space) != 0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(space.f_bavail) * static_cast<std::int64_t>(space.f_frsize);
 }
 
 } // namespace
@@ -37,7 +55,11 @@ UpdateSession::UpdateSession(UpdateConfiguration configuration, UserDriver& driv
       m_userInitiated(userInitiated), m_skippedVersion(std::move(skippedVersion)),
       m_showsErrors(userInitiated), m_shown(userInitiated) {}
 
-UpdateSession::~UpdateSession() = default;
+UpdateSession::~UpdateSession() {
+    // The worker ends first, so nothing writes into the folder while it goes.
+    m_work.reset();
+    removeStagingFolder();
+}
 
 template <typename Function> auto UpdateSession::guarded(Function function) {
     return [self = QPointer<UpdateSession>(this), function](auto&&... arguments) {
@@ -52,14 +74,13 @@ void UpdateSession::downloadSilently(QString stagedVersion) {
 }
 
 void UpdateSession::start() {
-    if (m_userInitiated)
-        m_driver.showUserInitiatedUpdateCheck(guarded(&UpdateSession::cancel));
-    Transfer transfer{m_configuration.feedURL, Appcast::maximumSize, std::nullopt,
-                      m_configuration.stallTimeout};
+    const UpdateLimits& limits = m_configuration.limits;
+    const Transfer transfer{m_configuration.feedURL, Appcast::maximumSize, std::nullopt,
+                            limits.stallTimeout, limits.feedDeadline};
     auto result = std::make_shared<TransferResult>();
     m_work = std::make_unique<BackgroundWork>();
     m_work->start(
-        [transfer, result](const std::atomic<bool>& cancelled) {
+        [transfer, result](CancelFlag& cancelled) {
             result->outcome = transfer.run(
                 [result](const char* data, std::size_t size) {
                     result->bytes.append(data, static_cast<qsizetype>(size));
@@ -69,14 +90,23 @@ void UpdateSession::start() {
         },
         [this, result] {
             if (!result->outcome.cancelled)
-                feedArrived(result->outcome.error, result->bytes);
+                feedArrived(result->outcome, result->bytes);
         });
+    // Each step is shown once its work runs, so that a cancel from inside the step stops it.
+    if (m_userInitiated)
+        m_driver.showUserInitiatedUpdateCheck(guarded(&UpdateSession::cancel));
+    else
+        m_driver.backgroundSessionStarted(guarded(&UpdateSession::cancel));
 }
 
-void UpdateSession::feedArrived(const std::optional<QString>& error, const QByteArray& bytes) {
+void UpdateSession::feedArrived(const Transfer::Outcome& outcome, const QByteArray& bytes) {
     emit checked();
-    if (error)
-        return fail(tr("The update feed could not be loaded. %1").arg(*error));
+    if (outcome.tooLarge)
+        return fail(tr("The update feed is larger than %1, more than a feed may hold; it was not "
+                       "read.")
+                        .arg(dataSize(Appcast::maximumSize)));
+    if (outcome.error)
+        return fail(tr("The update feed could not be loaded. %1").arg(*outcome.error));
     const Appcast feed = Appcast::parse(bytes);
     if (feed.error())
         return fail(*feed.error());
@@ -124,14 +154,16 @@ void UpdateSession::chosen(UpdateChoice choice) {
 void UpdateSession::download() {
     if (auto problem = BundleReplacement::writabilityProblem(m_configuration.bundlePath))
         return fail(*problem);
-    m_stagingFolder = BundleReplacement::makeStagingFolder(m_configuration.bundlePath);
+    if (auto problem = sizeProblem(m_item->enclosureLength))
+        return fail(*problem);
+    m_stagingFolder = StagingFolder::make(m_configuration.bundlePath);
     if (!m_stagingFolder)
         return fail(
             tr("No room could be made for the update beside %1.").arg(m_configuration.bundlePath));
-    if (!m_silent)
-        m_driver.showDownloadInitiated(guarded(&UpdateSession::cancel));
-    Transfer transfer{m_item->enclosureURL, m_item->enclosureLength, m_item->enclosureLength,
-                      m_configuration.stallTimeout};
+    const UpdateLimits& limits = m_configuration.limits;
+    const std::int64_t length = m_item->enclosureLength;
+    const Transfer transfer{m_item->enclosureURL, length, length, limits.stallTimeout,
+                            limits.archiveDeadline(length)};
     auto file = std::make_shared<QFile>(archivePath(*m_stagingFolder));
     if (!file->open(QIODevice::WriteOnly))
         return fail(tr("The update could not be saved beside %1.").arg(m_configuration.bundlePath));
@@ -147,7 +179,7 @@ void UpdateSession::download() {
         };
     m_work = std::make_unique<BackgroundWork>();
     m_work->start(
-        [transfer, result, file, progress](const std::atomic<bool>& cancelled) {
+        [transfer, result, file, progress](CancelFlag& cancelled) {
             result->outcome = transfer.run(
                 [file](const char* data, std::size_t size) {
                     return file->write(data, static_cast<qint64>(size)) ==
@@ -162,26 +194,44 @@ void UpdateSession::download() {
             if (!result->outcome.cancelled)
                 downloaded(result->outcome.error);
         });
+    if (!m_silent)
+        m_driver.showDownloadInitiated(guarded(&UpdateSession::cancel));
+}
+
+std::optional<QString> UpdateSession::sizeProblem(std::int64_t archiveBytes) const {
+    const UpdateLimits& limits = m_configuration.limits;
+    if (archiveBytes > limits.maximumArchiveBytes)
+        return tr("The update is %1, larger than the %2 this app accepts; it was not downloaded.")
+            .arg(dataSize(archiveBytes), dataSize(limits.maximumArchiveBytes));
+    const QString folder = QFileInfo(m_configuration.bundlePath).absolutePath();
+    const std::int64_t needed = limits.requiredFreeSpace(archiveBytes);
+    const auto free = freeSpace(folder);
+    if (free && *free < needed)
+        return tr("The update needs %1 of free space in %2, but only %3 are free; it was not "
+                  "downloaded.")
+            .arg(dataSize(needed), folder, dataSize(*free));
+    return std::nullopt;
 }
 
 void UpdateSession::downloaded(const std::optional<QString>& error) {
     if (error)
         return fail(*error);
+    prepare();
     if (!m_silent)
         m_driver.showDownloadDidStartExtractingUpdate();
-    prepare();
 }
 
 void UpdateSession::prepare() {
-    const QString unpackFolder = *m_stagingFolder + QStringLiteral("/unpacked");
+    const QString unpackFolder = m_stagingFolder->path() + QLatin1Char('/') + unpackFolderName();
     QDir().mkdir(unpackFolder);
     const UpdatePreparation preparation{archivePath(*m_stagingFolder), m_item->edSignature,
                                         m_configuration.publicKey,     unpackFolder,
-                                        m_configuration.identifier,    m_configuration.version};
+                                        m_configuration.identifier,    m_configuration.version,
+                                        m_item->versionString,         m_configuration.limits};
     auto outcome = std::make_shared<UpdatePreparation::Outcome>();
     m_work = std::make_unique<BackgroundWork>();
     m_work->start(
-        [preparation, outcome](const std::atomic<bool>&) { *outcome = preparation.run(); },
+        [preparation, outcome](CancelFlag& cancelled) { *outcome = preparation.run(cancelled); },
         [this, outcome] { prepared(outcome->error, outcome->bundlePath); });
 }
 
@@ -189,8 +239,10 @@ void UpdateSession::prepared(const std::optional<QString>& error, const QString&
     if (error)
         return fail(*error);
     if (m_silent) {
-        emit staged(
-            {*std::exchange(m_stagingFolder, std::nullopt), bundlePath, m_item->versionString});
+        const QString bundle =
+            unpackFolderName() + QLatin1Char('/') + QFileInfo(bundlePath).fileName();
+        emit staged({*std::exchange(m_stagingFolder, std::nullopt), bundle,
+                     m_configuration.identifier, m_item->versionString});
         return finish();
     }
     m_newBundlePath = bundlePath;
@@ -243,7 +295,7 @@ void UpdateSession::cancel() {
 
 void UpdateSession::removeStagingFolder() {
     if (m_stagingFolder)
-        QDir(*std::exchange(m_stagingFolder, std::nullopt)).removeRecursively();
+        std::exchange(m_stagingFolder, std::nullopt)->remove();
 }
 
 void UpdateSession::finish() {
@@ -252,6 +304,8 @@ void UpdateSession::finish() {
     m_over = true;
     m_work.reset();
     removeStagingFolder();
+    if (!m_userInitiated)
+        m_driver.backgroundSessionEnded();
     if (m_shown)
         m_driver.dismissUpdateInstallation();
     emit ended();

@@ -2,6 +2,8 @@
 
 #include "AppcastItem.h"
 #include "StagedUpdate.h"
+#include "StagingFolder.h"
+#include "Transfer.h"
 #include "UpdateChoice.h"
 #include "UpdateConfiguration.h"
 
@@ -18,8 +20,11 @@ class UserDriver;
 // One run from reading the feed to installing (or to an end on the way), shown through the user
 // driver. A session the user asked for shows every step, including "no update" and errors; a
 // scheduled one stays silent until it has an update to offer, and leaves out a skipped version;
-// when allowed, it downloads an installable update without asking and stages it instead.
-// GUI thread; the network, signature check and unpacking run on worker threads.
+// when allowed, it downloads an installable update without asking and stages it instead. What the
+// feed says is bounded before it is spent (UpdateLimits): an archive too large for the bound or
+// for the free space beside the bundle is not downloaded at all.
+// GUI thread; the network, signature check and unpacking run on worker threads. Destroying a
+// session stops its worker, waits for it and removes what it had downloaded or unpacked.
 class UpdateSession : public QObject {
     Q_OBJECT
 public:
@@ -45,11 +50,12 @@ signals:
     void ended();
 
 private:
-    void feedArrived(const std::optional<QString>& error, const QByteArray& bytes);
+    void feedArrived(const Transfer::Outcome& outcome, const QByteArray& bytes);
     void offer(const AppcastItem& item);
     void stage(const AppcastItem& item);
     void chosen(UpdateChoice choice);
     void download();
+    std::optional<QString> sizeProblem(std::int64_t archiveBytes) const;
     void downloaded(const std::optional<QString>& error);
     void prepare();
     void prepared(const std::optional<QString>& error, const QString& bundlePath);
@@ -69,7 +75,7 @@ private:
     bool m_silent = false;
     QString m_stagedVersion;
     std::optional<AppcastItem> m_item;
-    std::optional<QString> m_stagingFolder;
+    std::optional<StagingFolder> m_stagingFolder;
     QString m_newBundlePath;
     std::unique_ptr<BackgroundWork> m_work;
     // After the user chose to install, errors are shown also in a scheduled session.

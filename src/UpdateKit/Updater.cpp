@@ -3,6 +3,7 @@
 #include "BundleInfo.h"
 #include "BundleReplacement.h"
 #include "Platform/Defaults.h"
+#include "StagingFolder.h"
 #include "TransportPolicy.h"
 #include "UpdateSession.h"
 #include "UserDriver.h"
@@ -47,7 +48,7 @@ Updater::~Updater() {
 std::optional<UpdateError> Updater::start() {
     if (m_configuration)
         return std::nullopt;
-    BundleReplacement::removeLeftovers(m_applicationBundlePath);
+    StagingFolder::removeAbandoned(m_applicationBundlePath);
     if (auto error = readConfiguration())
         return error;
     setCanCheckForUpdates(true);
@@ -72,9 +73,12 @@ std::optional<UpdateError> Updater::readConfiguration() {
     if (auto problem = BundleReplacement::writabilityProblem(m_applicationBundlePath))
         return UpdateError{*problem};
     const auto application = BundleInfo::read(m_applicationBundlePath);
-    m_configuration = UpdateConfiguration{
-        m_applicationBundlePath, application.identifier(), application.version(), feed, *key,
-        m_stallTimeout};
+    m_configuration = UpdateConfiguration{m_applicationBundlePath,
+                                          application.identifier(),
+                                          application.version(),
+                                          feed,
+                                          *key,
+                                          m_limits};
     return std::nullopt;
 }
 
@@ -148,7 +152,7 @@ void Updater::discardStagedUpdate() {
 
 void Updater::runSession(bool userInitiated) {
     setCanCheckForUpdates(false);
-    m_configuration->stallTimeout = m_stallTimeout;
+    m_configuration->limits = m_limits;
     const auto skipped = m_defaults.object(QString::fromLatin1(skippedVersionKey));
     auto* session =
         new UpdateSession(*m_configuration, m_driver, userInitiated,

@@ -3,6 +3,7 @@
 #include "StagedUpdate.h"
 #include "UpdateConfiguration.h"
 #include "UpdateError.h"
+#include "UpdateLimits.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -32,7 +33,11 @@ class UpdateSession;
 // downloads, verifies and unpacks it beside the bundle without showing anything, and the new
 // bundle takes the old one's place when the application quits (QCoreApplication::aboutToQuit),
 // without a relaunch. At most one update is staged: a newer one replaces it, and a check the user
-// asks for or switching the downloads off discards it.
+// asks for or switching the downloads off discards it. At the quit it is checked once more before
+// it is installed (StagedUpdate::install); what fails the check is discarded with one log line.
+//
+// Destroying the updater ends a running session and waits for its worker thread, and removes what
+// it had downloaded; destroy it before the application object.
 class Updater : public QObject {
     Q_OBJECT
 public:
@@ -40,8 +45,9 @@ public:
             Defaults& defaults, QObject* parent = nullptr);
     ~Updater() override;
 
-    // Makes the updater ready: removes what an earlier install left beside the bundle, then reads
-    // the feed settings. The error says why it cannot run. A second call does nothing.
+    // Makes the updater ready: removes what an earlier install left beside the bundle (only what no
+    // running process holds), then reads the feed settings. The error says why it cannot run. A
+    // second call does nothing.
     std::optional<UpdateError> start();
 
     bool canCheckForUpdates() const { return m_canCheckForUpdates; }
@@ -64,7 +70,10 @@ public:
     void installStagedUpdate();
 
     // How long a connection may stay silent before it fails (30 s unless set).
-    void setStallTimeout(std::chrono::seconds timeout) { m_stallTimeout = timeout; }
+    void setStallTimeout(std::chrono::seconds timeout) { m_limits.stallTimeout = timeout; }
+    // The bounds and deadlines of the sessions that start from now on (UpdateLimits::standard()
+    // unless set).
+    void setLimits(const UpdateLimits& limits) { m_limits = limits; }
     // The time between scheduled checks (a day unless set); counts from the next check on.
     void setUpdateCheckInterval(std::chrono::seconds interval) { m_updateCheckInterval = interval; }
 
@@ -100,7 +109,7 @@ private:
     std::optional<UpdateConfiguration> m_configuration;
     QPointer<UpdateSession> m_session;
     QTimer m_scheduleTimer;
-    std::chrono::seconds m_stallTimeout{30};
+    UpdateLimits m_limits = UpdateLimits::standard();
     std::chrono::seconds m_updateCheckInterval{24 * 60 * 60};
     bool m_canCheckForUpdates = false;
     bool m_automaticallyChecksForUpdates = false;

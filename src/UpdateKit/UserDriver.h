@@ -34,6 +34,13 @@ public:
     virtual void showReadyToInstallAndRelaunch(Reply reply) = 0;
     virtual void dismissUpdateInstallation() = 0;
 
+    // A session nobody asked for (a scheduled check, an update downloaded without asking) started.
+    // It shows nothing, but `cancellation` ends it like the cancel of a check the user asked for.
+    // Such a session ends with backgroundSessionEnded(), also when it went on to show steps. The
+    // standard interface has nothing to show for either.
+    virtual void backgroundSessionStarted(Cancellation cancellation) { (void)cancellation; }
+    virtual void backgroundSessionEnded() {}
+
 protected:
     UserDriver() = default;
     UserDriver(const UserDriver&) = default;

@@ -65,7 +65,9 @@ inline void writeTree(const std::string& archivePath, const std::filesystem::pat
     namespace fs = std::filesystem;
     std::vector<Entry> entries{{folder.filename().string(), AE_IFDIR, {}, {}, false, 0755}};
     for (const auto& item : fs::recursive_directory_iterator(folder)) {
-        const std::string name = (folder.filename() / fs::relative(item.path(), folder)).string();
+        // Lexically: fs::relative would resolve a link in the tree to where it points.
+        const std::string name =
+            (folder.filename() / item.path().lexically_relative(folder)).string();
         const auto status = fs::symlink_status(item.path());
         const auto permissions = static_cast<mode_t>(status.permissions() & fs::perms::mask);
         if (fs::is_symlink(status))

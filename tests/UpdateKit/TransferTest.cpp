@@ -19,9 +19,10 @@ protected:
     }
 
     Transfer::Outcome fetch(const std::string& path, std::optional<std::int64_t> exact,
-                            std::int64_t maximum = size) {
+                            std::int64_t maximum = size,
+                            std::optional<std::chrono::milliseconds> deadline = std::nullopt) {
         Transfer transfer{QUrl(QString::fromStdString(server.url(path))), maximum, exact,
-                          std::chrono::seconds(1)};
+                          std::chrono::seconds(1), deadline};
         received.clear();
         return transfer.run(
             [this](const char* data, std::size_t length) {
@@ -37,7 +38,7 @@ protected:
     static constexpr std::int64_t size = 100'000;
     TemporaryFolder folder;
     UpdateServer server{folder.path()};
-    std::atomic<bool> cancelled{false};
+    UpdateKit::CancelFlag cancelled;
     std::string received;
     std::pair<std::int64_t, std::int64_t> lastProgress;
 };
@@ -56,20 +57,27 @@ TEST_F(TransferTest, RefusesBodiesThatBreakTheirBoundsAndUnsafeRoutes) {
         std::optional<std::int64_t> exact;
         std::int64_t maximum;
         const char* message;
+        std::optional<std::chrono::milliseconds> deadline = std::nullopt;
     };
     const std::vector<Case> cases = {
         {"OneByteMore", "long/archive", size, size, "more data"},
         {"OneByteLess", "short/archive", size, size, "100000"},
-        {"LargerThanAllowed", "archive", std::nullopt, size - 1, "more data"},
+        {"LargerThanAllowed", "archive", std::nullopt, size - 1, "more than 99999 bytes"},
         {"RedirectToHTTP", "redirect-http/archive", size, size, "insecure"},
         {"Missing", "nothing-here", size, size, "404"},
         {"Stalled", "stall", std::nullopt, size, "in time"},
+        // Three bytes a second never look stalled; only the deadline ends them.
+        {"Dripping", "drip/archive", size, size, "time limit of 2 seconds",
+         std::chrono::seconds(2)},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        const auto outcome = fetch(testCase.path, testCase.exact, testCase.maximum);
+        const auto outcome =
+            fetch(testCase.path, testCase.exact, testCase.maximum, testCase.deadline);
         ASSERT_TRUE(outcome.error.has_value());
         EXPECT_FALSE(outcome.cancelled);
+        EXPECT_EQ(outcome.tooLarge, std::string(testCase.name) == "LargerThanAllowed" ||
+                                        std::string(testCase.name) == "OneByteMore");
         EXPECT_TRUE(outcome.error->contains(QLatin1String(testCase.message)))
             << outcome.error->toStdString();
     }
@@ -80,7 +88,7 @@ TEST_F(TransferTest, OnlyHTTPSLeavesTheComputer) {
                                 "file:///etc/passwd", "https://"}) {
         SCOPED_TRACE(address);
         Transfer transfer{QUrl(QString::fromLatin1(address)), size, std::nullopt,
-                          std::chrono::seconds(1)};
+                          std::chrono::seconds(1), std::nullopt};
         const auto outcome =
             transfer.run([](const char*, std::size_t) { return true; }, nullptr, cancelled);
         ASSERT_TRUE(outcome.error.has_value());
@@ -91,10 +99,10 @@ TEST_F(TransferTest, OnlyHTTPSLeavesTheComputer) {
 TEST_F(TransferTest, CancelEndsAStalledTransfer) {
     std::thread canceller([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        cancelled = true;
+        cancelled.raise();
     });
     Transfer transfer{QUrl(QString::fromStdString(server.url("stall"))), size, std::nullopt,
-                      std::chrono::seconds(600)};
+                      std::chrono::seconds(600), std::nullopt};
     const auto outcome =
         transfer.run([](const char*, std::size_t) { return true; }, nullptr, cancelled);
     canceller.join();

@@ -3,6 +3,7 @@
 #include "TemporaryFolder.h"
 #include "TestArchive.h"
 #include "TestBundle.h"
+#include "UpdateKit/Appcast.h"
 #include "UpdateKit/BundleInfo.h"
 #include "UpdateKit/Updater.h"
 #include "UpdateKit/UserDriver.h"
@@ -10,9 +11,11 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 
 namespace fs = std::filesystem;
 using UpdateKit::UpdateChoice;
@@ -51,13 +54,24 @@ public:
     void showDownloadProgress(std::int64_t received, std::int64_t) override {
         lastReceived = received;
     }
-    void showDownloadDidStartExtractingUpdate() override { steps.push_back("extracting"); }
+    void showDownloadDidStartExtractingUpdate() override {
+        steps.push_back("extracting");
+        if (cancelWhenExtracting)
+            std::exchange(cancel, nullptr)();
+    }
     void showReadyToInstallAndRelaunch(Reply reply) override {
         steps.push_back("ready");
         ready = std::move(reply);
     }
     void dismissUpdateInstallation() override { steps.push_back("dismissed"); }
+    void backgroundSessionStarted(Cancellation cancellation) override {
+        background = std::move(cancellation);
+    }
+    void backgroundSessionEnded() override { background = nullptr; }
 
+    // The cancel callback of a session nobody asked for, while it runs.
+    Cancellation background;
+    bool cancelWhenExtracting = false;
     std::vector<std::string> steps;
     std::string message;
     UpdateKit::AppcastItem found;
@@ -76,6 +90,12 @@ struct RefusedCase {
     const char* message;
 };
 
+std::vector<RefusedCase> operator+(std::vector<RefusedCase> cases,
+                                   const std::vector<RefusedCase>& more) {
+    cases.insert(cases.end(), more.begin(), more.end());
+    return cases;
+}
+
 // A running bundle "1.0" beside a feed on 127.0.0.1 that offers what each test publishes, with
 // archives and items made by quorvel-release.
 class UpdateFlowTest : public ::testing::Test {
@@ -92,6 +112,7 @@ protected:
              {QStringLiteral("UKPublicEDKey"),
               PlistValue::string(QString::fromStdString(publicKey))}});
         updater = std::make_unique<Updater>(bundle, bundle, driver, defaults);
+        updater->setLimits(testLimits());
         updater->setStallTimeout(std::chrono::seconds(1));
         ASSERT_FALSE(updater->start().has_value());
     }
@@ -99,10 +120,14 @@ protected:
     // Builds a bundle of that version, packs it and returns its feed item; `archiveName` is also
     // the path under which the item's URL points (the server's misbehaving paths included).
     std::string publish(const QString& version, const std::string& urlPath,
-                        const QString& bundleIdentifier = identifier) {
+                        const QString& bundleIdentifier = identifier,
+                        const std::function<void(const std::string&)>& addToBundle = {}) {
         const std::string build = folder.file("builds/" + version.toStdString());
+        fs::remove_all(build);
         fs::create_directories(build);
         TestBundle::makeApp(build, bundleIdentifier, version);
+        if (addToBundle)
+            addToBundle(build + "/Test.app");
         const std::string archive = served() + "/" + version.toStdString() + ".tar.gz";
         TestArchive::writeTree(archive, build + "/Test.app");
         return releaseTool({"item", folder.file("private.key"), archive, "--version",
@@ -140,6 +165,10 @@ protected:
     }
     std::string served() const { return folder.file("served"); }
     std::vector<RefusedCase> refusedCases();
+    std::vector<RefusedCase> hostileCases();
+    static UpdateKit::UpdateLimits testLimits();
+    // Whether the server was asked for that path ("/name").
+    bool requested(const std::string& path) const;
 
     // The updater again, with automatic checks on, downloads as given and the next check overdue:
     // a scheduled check starts as soon as events are processed, the next ones `interval` apart.
@@ -152,6 +181,7 @@ protected:
         defaults.set(QStringLiteral("UKNextCheckTime"),
                      PlistValue::date(QDateTime::currentDateTimeUtc().addDays(-1)));
         updater = std::make_unique<Updater>(bundle, bundle, driver, defaults);
+        updater->setLimits(testLimits());
         updater->setStallTimeout(std::chrono::seconds(1));
         updater->setUpdateCheckInterval(interval);
         staged = std::make_unique<QSignalSpy>(updater.get(), &Updater::willInstallUpdateOnQuit);
@@ -183,7 +213,7 @@ protected:
 
     static inline const QString identifier = QStringLiteral("dev.example.test");
     TemporaryFolder folder;
-    UpdateServer server{folder.file("served")};
+    UpdateServer server{folder.file("served"), folder.file("requests.log")};
     DefaultsFile defaults{QString::fromStdString(folder.file("domain.plist"))};
     SessionRecorder driver;
     std::string publicKey;
@@ -265,14 +295,14 @@ std::vector<RefusedCase> UpdateFlowTest::refusedCases() {
              item.replace(item.find(claimed), claimed.size(), "<updatekit:version>2.0");
              return item;
          },
-         "not newer"},
+         "announced 2.0"},
         {"RedirectedToHTTP",
          [this] { return publish(QStringLiteral("2.0"), "redirect-http/2.0.tar.gz"); }, "insecure"},
     };
 }
 
 TEST_F(UpdateFlowTest, RefusedUpdatesChangeNothing) {
-    for (const RefusedCase& testCase : refusedCases()) {
+    for (const RefusedCase& testCase : refusedCases() + hostileCases()) {
         SCOPED_TRACE(testCase.name);
         driver.steps.clear();
         driver.message.clear();
@@ -411,7 +441,7 @@ TEST_F(UpdateFlowTest, AutomaticDownloadIsStagedSilentlyAndInstalledAtQuit) {
 }
 
 TEST_F(UpdateFlowTest, RefusedAutomaticDownloadsLeaveNothingStaged) {
-    for (const RefusedCase& testCase : refusedCases()) {
+    for (const RefusedCase& testCase : refusedCases() + hostileCases()) {
         SCOPED_TRACE(testCase.name);
         writeFeed(testCase.item());
         restartWithScheduledChecks(true);
@@ -463,6 +493,217 @@ TEST_F(UpdateFlowTest, UsersCheckDiscardsTheStagedUpdateAndOffersWhatTheFeedHas)
     updater->installStagedUpdate();
     EXPECT_EQ(installedVersion(), "1.0");
     EXPECT_TRUE(onlyTheBundleIsInstalled());
+}
+
+// What a feed or server without the signing key may still try: sizes and times it declares or
+// takes, archives that unpack to much, links in the bundle, a bundle other than the announced one;
+// and how scheduled work and downloads cut short end.
+
+UpdateKit::UpdateLimits UpdateFlowTest::testLimits() {
+    UpdateKit::UpdateLimits limits = UpdateKit::UpdateLimits::standard();
+    limits.maximumUnpackedBytes = 8 * 1024 * 1024;
+    limits.maximumEntries = 200;
+    return limits;
+}
+
+bool UpdateFlowTest::requested(const std::string& path) const {
+    std::ifstream log(folder.file("requests.log"));
+    for (std::string line; std::getline(log, line);) {
+        if (line == path)
+            return true;
+    }
+    return false;
+}
+
+// The feed item of one version, announcing another.
+std::string announcing(std::string item, const std::string& published,
+                       const std::string& announced) {
+    const std::string tag = "<updatekit:version>";
+    return item.replace(item.find(tag + published), tag.size() + published.size(), tag + announced);
+}
+
+// The feed item with another declared length.
+std::string declaringLength(std::string item, std::int64_t length) {
+    const auto start = item.find("length=\"") + 8;
+    item.replace(start, item.find('"', start) - start, std::to_string(length));
+    return item;
+}
+
+std::vector<RefusedCase> UpdateFlowTest::hostileCases() {
+    const auto filesIn = [](const std::string& folderPath, int count, std::size_t bytes) {
+        fs::create_directories(folderPath);
+        for (int file = 0; file < count; ++file)
+            std::ofstream(folderPath + "/" + std::to_string(file), std::ios::binary)
+                << std::string(bytes, '\0');
+    };
+    return {
+        {"DeclaredOverTheBound",
+         [this] {
+             return declaringLength(publish(QStringLiteral("2.0"), "2.0.tar.gz"),
+                                    std::int64_t{64} << 30);
+         },
+         "larger than"},
+        // Sixteen megabytes of zeros pack into a few kilobytes.
+        {"Bomb",
+         [=, this] {
+             return publish(QStringLiteral("2.0"), "2.0.tar.gz", identifier,
+                            [=](const std::string& app) {
+                                filesIn(app + "/Contents/Resources", 1, 16 * 1024 * 1024);
+                            });
+         },
+         "unpacks to more than"},
+        {"EntryFlood",
+         [=, this] {
+             return publish(
+                 QStringLiteral("2.0"), "2.0.tar.gz", identifier,
+                 [=](const std::string& app) { filesIn(app + "/Contents/Resources", 300, 1); });
+         },
+         "more than 200 entries"},
+        {"BundleIsNotTheAnnouncedVersion",
+         [this] { return announcing(publish(QStringLiteral("2.5"), "2.5.tar.gz"), "2.5", "3.0"); },
+         "announced 3.0"},
+        // Each link alone stays inside; followed one after the other they climb out.
+        {"LinkChainClimbingOut",
+         [this] {
+             return publish(QStringLiteral("2.0"), "2.0.tar.gz", identifier,
+                            [](const std::string& app) {
+                                fs::create_directory_symlink(".", app + "/self");
+                                fs::create_directory_symlink("self/self/../..", app + "/up");
+                            });
+         },
+         "does not lead to a place inside"},
+    };
+}
+
+TEST_F(UpdateFlowTest, OversizedArchivesAreNotDownloadedAtAll) {
+    struct Case {
+        const char* name;
+        std::int64_t declared;
+        std::int64_t bound;
+        const char* message;
+    };
+    struct statvfs space {};
+    ASSERT_EQ(::statvfs(folder.path().c_str(), &space), 0);
+    const std::int64_t free = static_cast<std::int64_t>(space.f_bavail * space.f_frsize);
+    const std::int64_t standardBound = testLimits().maximumArchiveBytes;
+    const std::vector<Case> cases = {
+        {"OverTheBound", standardBound + 1024 * 1024, standardBound, "larger than"},
+        {"OverTheFreeSpace", 2 * free + (std::int64_t{1} << 30), std::int64_t{1} << 50,
+         "free space"},
+    };
+    for (const Case& testCase : cases) {
+        for (const bool silent : {false, true}) {
+            SCOPED_TRACE(std::string(testCase.name) + (silent ? " silently" : ""));
+            writeFeed(
+                declaringLength(publish(QStringLiteral("2.0"), "2.0.tar.gz"), testCase.declared));
+            UpdateKit::UpdateLimits limits = testLimits();
+            limits.maximumArchiveBytes = testCase.bound;
+            driver.message.clear();
+            if (silent) {
+                restartWithScheduledChecks(true);
+                updater->setLimits(limits);
+                waitForScheduledSession();
+                EXPECT_EQ(staged->count(), 0);
+            } else {
+                updater->setLimits(limits);
+                check();
+                answer(driver.prompt, UpdateChoice::install);
+                EXPECT_NE(driver.message.find(testCase.message), std::string::npos)
+                    << driver.message;
+            }
+            EXPECT_FALSE(requested("/2.0.tar.gz")) << "nothing was downloaded";
+            EXPECT_TRUE(onlyTheBundleIsInstalled());
+        }
+    }
+}
+
+TEST_F(UpdateFlowTest, DrippingServerEndsAtTheDeadline) {
+    UpdateKit::UpdateLimits limits = testLimits();
+    limits.feedDeadline = std::chrono::seconds(1);
+    limits.archiveDeadlineFloor = std::chrono::seconds(1);
+    updater->setLimits(limits);
+    // Three bytes a second never look stalled.
+    updater->setStallTimeout(std::chrono::seconds(60));
+    for (const char* dripping : {"appcast.xml", "2.0.tar.gz"}) {
+        SCOPED_TRACE(dripping);
+        driver.steps.clear();
+        writeFeed(publish(QStringLiteral("2.0"), "2.0.tar.gz"));
+        std::ofstream(served() + "/" + dripping + ".drip");
+        check();
+        if (driver.prompt)
+            answer(driver.prompt, UpdateChoice::install);
+        ASSERT_GE(driver.steps.size(), 2u);
+        EXPECT_EQ(driver.steps[driver.steps.size() - 2], "failed") << trace();
+        EXPECT_NE(driver.message.find("time limit"), std::string::npos) << driver.message;
+        EXPECT_TRUE(onlyTheBundleIsInstalled());
+        fs::remove(served() + "/" + dripping + ".drip");
+    }
+}
+
+TEST_F(UpdateFlowTest, OversizedFeedIsNamedAsSuch) {
+    std::ofstream(served() + "/appcast.xml", std::ios::binary)
+        << std::string(UpdateKit::Appcast::maximumSize + 1, ' ');
+    check();
+    EXPECT_EQ(driver.steps, (Steps{"checking", "failed", "dismissed"}));
+    EXPECT_NE(driver.message.find("The update feed is larger than 4 MiB"), std::string::npos)
+        << driver.message;
+}
+
+// A check or download nobody asked for can be cancelled like the user's (an agent's cancel).
+TEST_F(UpdateFlowTest, ScheduledCheckAndSilentDownloadEndOnCancel) {
+    for (const char* dripping : {"appcast.xml", "2.0.tar.gz"}) {
+        SCOPED_TRACE(dripping);
+        writeFeed(publish(QStringLiteral("2.0"), "2.0.tar.gz"));
+        std::ofstream(served() + "/" + dripping + ".drip");
+        restartWithScheduledChecks(true);
+        updater->setStallTimeout(std::chrono::seconds(60));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return driver.background && requested(std::string("/") + dripping); }, 10000));
+        QSignalSpy canCheck(updater.get(), &Updater::canCheckForUpdatesChanged);
+        std::exchange(driver.background, nullptr)();
+        EXPECT_EQ(canCheck.count(), 1);
+        EXPECT_TRUE(updater->canCheckForUpdates());
+        EXPECT_EQ(driver.steps, Steps{});
+        EXPECT_EQ(staged->count(), 0);
+        EXPECT_TRUE(onlyTheBundleIsInstalled()) << "the partial download is gone";
+        fs::remove(served() + "/" + dripping + ".drip");
+    }
+}
+
+TEST_F(UpdateFlowTest, CancelWhileExtractingEndsTheSession) {
+    writeFeed(publish(QStringLiteral("2.0"), "2.0.tar.gz"));
+    driver.cancelWhenExtracting = true;
+    check();
+    answer(driver.prompt, UpdateChoice::install);
+    EXPECT_EQ(driver.steps,
+              (Steps{"checking", "found 2.0", "downloading", "extracting", "dismissed"}));
+    EXPECT_TRUE(updater->canCheckForUpdates());
+    EXPECT_TRUE(onlyTheBundleIsInstalled());
+    EXPECT_EQ(installedVersion(), "1.0");
+}
+
+// At the quit (or whenever the updater goes) a download still running stops and what it wrote
+// goes with it, rather than waiting for the next start.
+TEST_F(UpdateFlowTest, PartialDownloadIsRemovedWhenTheUpdaterGoes) {
+    writeFeed(publish(QStringLiteral("2.0"), "2.0.tar.gz"));
+    std::ofstream(served() + "/2.0.tar.gz.stall");
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "asked for");
+        fs::remove(folder.file("requests.log"));
+        // The stalled download must still run when the updater goes.
+        if (silent) {
+            restartWithScheduledChecks(true);
+            updater->setStallTimeout(std::chrono::seconds(60));
+        } else {
+            updater->setStallTimeout(std::chrono::seconds(60));
+            check();
+            std::exchange(driver.prompt, nullptr)(UpdateChoice::install);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([this] { return requested("/2.0.tar.gz"); }, 10000));
+        EXPECT_FALSE(onlyTheBundleIsInstalled()) << "the download has its folder";
+        updater.reset();
+        EXPECT_TRUE(onlyTheBundleIsInstalled());
+    }
 }
 
 } // namespace

@@ -3,23 +3,31 @@
 #include <csignal>
 #include <stdexcept>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-// update_server.py serving a folder on 127.0.0.1 at a free port, stopped at destruction.
+// update_server.py serving a folder on 127.0.0.1 at a free port, stopped at destruction. With a
+// request log, the path of every request is appended to that file before it is answered.
 class UpdateServer {
 public:
-    explicit UpdateServer(const std::string& folder) {
+    explicit UpdateServer(const std::string& folder, const std::string& requestLog = {}) {
         int output[2];
         if (::pipe(output) != 0)
             throw std::runtime_error("pipe failed");
         const std::string script = QUORVEL_SOURCE_DIR "/tests/UpdateKit/update_server.py";
         m_pid = ::fork();
         if (m_pid == 0) {
+            // A test that crashes takes its server with it.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             ::dup2(output[1], STDOUT_FILENO);
             ::close(output[0]);
             ::close(output[1]);
-            ::execlp("python3", "python3", script.c_str(), folder.c_str(), nullptr);
+            if (requestLog.empty())
+                ::execlp("python3", "python3", script.c_str(), folder.c_str(), nullptr);
+            else
+                ::execlp("python3", "python3", script.c_str(), folder.c_str(), requestLog.c_str(),
+                         nullptr);
             ::_exit(127);
         }
         ::close(output[1]);

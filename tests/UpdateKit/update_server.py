@@ -6,6 +6,10 @@ misbehaving paths: /stall answers the headers and then sends nothing, /redirect-
 to plain HTTP, /redirect-https/NAME to an HTTPS address of this host, /long/NAME sends the file
 with one byte more than its length, /short/NAME one byte less, and any path NAME for which a
 file NAME.stall exists stalls like /stall. Prints the port on its first line.
+
+/drip/NAME, or a path NAME for which NAME.drip exists, sends the file at three bytes a second (a
+server that is never silent long enough to time out). With a second argument, the path of every
+request is appended to that file as one line before it is answered.
 """
 import functools
 import http.server
@@ -42,8 +46,41 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.wfile.flush()
         time.sleep(600)
 
+    def drip(self, name):
+        body = self.file_bytes(name)
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        try:
+            for offset in range(0, len(body), 3):
+                self.wfile.write(body[offset:offset + 3])
+                self.wfile.flush()
+                time.sleep(1)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # the client gave up
+
+    def record_request(self):
+        if self.server.request_log:
+            with open(self.server.request_log, "a") as log:
+                log.write(self.path + "\n")
+
+    def misbehaves_more(self, first, name):
+        """The drip paths; True when the request was one of them."""
+        dripping = self.path.lstrip("/")
+        if first == "drip":
+            self.drip(name)
+        elif os.path.exists(os.path.join(self.directory, dripping + ".drip")):
+            self.drip(dripping)
+        else:
+            return False
+        return True
+
     def do_GET(self):
+        self.record_request()
         _, first, *rest = self.path.split("/", 2)
+        if self.misbehaves_more(first, rest[0] if rest else ""):
+            return
         name = rest[0] if rest else ""
         marker = os.path.join(self.directory, self.path.lstrip("/") + ".stall")
         if first == "stall" or os.path.exists(marker):
@@ -64,6 +101,7 @@ def main():
     handler = functools.partial(Handler, directory=sys.argv[1])
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     server.daemon_threads = True
+    server.request_log = sys.argv[2] if len(sys.argv) > 2 else None
     print(server.server_address[1], flush=True)
     server.serve_forever()
 

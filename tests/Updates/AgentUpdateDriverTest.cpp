@@ -81,7 +81,7 @@ TEST_F(AgentUpdateDriverTest, AgentAcceptsTheFoundVersionAndInstallsWithoutTheRe
     EXPECT_EQ(status()["phase"], "downloading");
     driver.showDownloadDidStartExtractingUpdate();
     EXPECT_EQ(status()["phase"], "extracting");
-    EXPECT_FALSE(driver.cancel());
+    EXPECT_EQ(status()["can-cancel"], true) << "the unpacking can be stopped";
     reachReady();
     EXPECT_EQ(status()["phase"], "installing");
     EXPECT_FALSE(driver.canInstallAndRelaunch()) << "no ready window for an accepted version";
@@ -152,6 +152,36 @@ TEST_F(AgentUpdateDriverTest, CancelDeclinesAPromptOrCallsTheCancelCallback) {
     EXPECT_EQ(cancelCalls, 2);
     EXPECT_EQ(status()["phase"], "cancelled");
     EXPECT_FALSE(driver.cancel());
+
+    driver.showDownloadInitiated([this] { ++cancelCalls; });
+    driver.showDownloadDidStartExtractingUpdate();
+    EXPECT_TRUE(driver.cancel()) << "the download's callback also stops the unpacking";
+    EXPECT_EQ(cancelCalls, 3);
+    EXPECT_EQ(status()["phase"], "cancelled");
+}
+
+// A scheduled check or a download nobody asked for shows no step and leaves the phase as it is,
+// but an agent stops it as it stops the user's check; once it is over, nothing is left to cancel.
+TEST_F(AgentUpdateDriverTest, SessionsNobodyAskedForCanBeCancelled) {
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "ended on its own");
+        cancelCalls = 0;
+        const nlohmann::json before = status();
+        driver.backgroundSessionStarted([this] { ++cancelCalls; });
+        const nlohmann::json running = status();
+        EXPECT_EQ(running["phase"], before["phase"]);
+        EXPECT_EQ(running["can-cancel"], true);
+        EXPECT_EQ(running["can-install"], false);
+        if (cancelled) {
+            EXPECT_TRUE(driver.cancel());
+            EXPECT_EQ(cancelCalls, 1);
+            EXPECT_EQ(status()["phase"], "cancelled");
+        }
+        driver.backgroundSessionEnded();
+        EXPECT_EQ(status()["can-cancel"], false);
+        EXPECT_FALSE(driver.cancel());
+        EXPECT_EQ(cancelCalls, cancelled ? 1 : 0);
+    }
 }
 
 TEST_F(AgentUpdateDriverTest, ResultAlertIsDismissedWhileItsModalLoopRuns) {

@@ -13,7 +13,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -110,11 +112,15 @@ protected:
     }
 
     // Builds, packs and signs that version; the item's URL is `urlPath` on the server.
-    std::string publish(const std::string& version, const std::string& urlPath) {
+    std::string publish(const std::string& version, const std::string& urlPath,
+                        const std::function<void(const std::string&)>& addToBundle = {}) {
         const std::string build = root.file("builds/" + version);
         fs::create_directory(build);
         const std::string archive = root.file("served/" + version + ".tar");
-        TestArchive::writeTree(archive, makeBundle(build, version));
+        const std::string bundle = makeBundle(build, version);
+        if (addToBundle)
+            addToBundle(bundle);
+        TestArchive::writeTree(archive, bundle);
         return releaseTool({"item", root.file("private.key"), archive, "--version", version,
                             "--url", server.url(urlPath), "--notes-file", notes()});
     }
@@ -203,7 +209,7 @@ protected:
     }
 
     TemporaryFolder root;
-    UpdateServer server{root.file("served")};
+    UpdateServer server{root.file("served"), root.file("requests.log")};
     AppProcess::Environment environment = AppProcess::isolatedEnvironment(root.path());
     HelperProcess helper;
     std::string publicKey;
@@ -513,4 +519,230 @@ TEST_F(HostileFeedTextTest, FeedTextsAreShownAsTextWithoutOpeningFilesOrHanging)
         EXPECT_EQ(version, testCase.item[testCase.item[0] == "item" ? 4 : 2]) << "kept as it is";
         app.reset();
     }
+}
+
+// What a feed or server without the signing key may still try against the running app.
+
+namespace {
+
+// Whether the server was asked for that path ("/name").
+bool requested(const std::string& requestLog, const std::string& path) {
+    std::ifstream log(requestLog);
+    for (std::string line; std::getline(log, line);) {
+        if (line == path)
+            return true;
+    }
+    return false;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// Each file's mode below the bundle, by its path inside it, links left out.
+std::map<std::string, unsigned> modesIn(const std::string& bundle) {
+    std::map<std::string, unsigned> modes;
+    for (const auto& entry : fs::recursive_directory_iterator(bundle)) {
+        struct stat status {};
+        if (::lstat(entry.path().c_str(), &status) == 0 && !S_ISLNK(status.st_mode))
+            modes[entry.path().lexically_relative(bundle).string()] = status.st_mode & 07777;
+    }
+    return modes;
+}
+
+} // namespace
+
+TEST_F(UpdateEndToEndTest, HostileUpdatesAreRefusedAndNothingChanges) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> item;
+        const char* message;
+    };
+    const std::int64_t bound = std::int64_t{UPDATEKIT_MAXIMUM_ARCHIVE_MIB} * 1024 * 1024;
+    const std::vector<Case> cases = {
+        {"DeclaredOverTheBound",
+         [&] {
+             const std::string item = publish("2.0", "2.0.tar");
+             const std::string declared =
+                 "length=\"" + std::to_string(fs::file_size(root.file("served/2.0.tar"))) + "\"";
+             return replaced(item, declared,
+                             "length=\"" + std::to_string(bound + 1024 * 1024) + "\"");
+         },
+         "larger than"},
+        {"BundleIsNotTheAnnouncedVersion",
+         [&] {
+             return replaced(publish("2.5", "2.5.tar"), "<updatekit:version>2.5",
+                             "<updatekit:version>3.0");
+         },
+         "announced 3.0"},
+        {"LinkChainClimbingOut",
+         [&] {
+             return publish("2.0", "2.0.tar", [](const std::string& bundle) {
+                 fs::create_directory_symlink(".", bundle + "/Contents/self");
+                 fs::create_directory_symlink("self/self/../../..", bundle + "/Contents/up");
+             });
+         },
+         "does not lead to a place inside"},
+    };
+    startApp();
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        fs::remove_all(root.file("builds"));
+        fs::create_directory(root.file("builds"));
+        fs::remove(root.file("requests.log"));
+        const std::string item = testCase.item();
+        const std::string version =
+            item.find("<updatekit:version>3.0") != std::string::npos ? "3.0" : "2.0";
+        writeFeed(item);
+        command({"updates", "check"});
+        ASSERT_TRUE(reach("available")) << log();
+        command({"updates", "install", version});
+        ASSERT_TRUE(reach("failed")) << log();
+        const std::string message = command({"updates", "status"})["message"];
+        EXPECT_NE(message.find(testCase.message), std::string::npos) << message;
+        if (std::string(testCase.name) == "DeclaredOverTheBound") {
+            EXPECT_FALSE(requested(root.file("requests.log"), "/2.0.tar"))
+                << "nothing was downloaded";
+        }
+        ASSERT_TRUE(eventually([this] {
+            return command({"updates", "status"})["can-dismiss"] == true;
+        }));
+        command({"updates", "dismiss"});
+        ASSERT_TRUE(eventually([this] {
+            return command({"updates", "status"})["can-check"] == true;
+        }));
+        EXPECT_EQ(infoVersion(installed), "1.0");
+        EXPECT_FALSE(leftoversBesideTheBundle());
+    }
+    EXPECT_TRUE(app->running());
+}
+
+TEST_F(UpdateEndToEndTest, InstalledModesHaveNoSetIDAndNoWriteForOthers) {
+    writeFeed(publish("2.0", "2.0.tar", [](const std::string& bundle) {
+        ::chmod((bundle + "/Contents/MacOS/Quorvel").c_str(), 06755);
+        fs::create_directories(bundle + "/Contents/Shared");
+        ::chmod((bundle + "/Contents/Shared").c_str(), 01777);
+        std::ofstream(bundle + "/Contents/Shared/open") << "x";
+        ::chmod((bundle + "/Contents/Shared/open").c_str(), 0666);
+    }));
+    scheduleCheckAtStart(true);
+    startApp();
+    ASSERT_TRUE(eventually([this] { return logHas("version 2.0 is ready"); })) << log();
+    command({"app", "quit"});
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(30)), 0) << log();
+    ASSERT_EQ(infoVersion(installed), "2.0");
+    for (const auto& [path, mode] : modesIn(installed)) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(mode & 07022, 0u) << std::oct << mode;
+    }
+    EXPECT_EQ(modesIn(installed)["Contents/MacOS/Quorvel"], 0755u);
+    EXPECT_EQ(modesIn(installed)["Contents/Shared"], 0755u);
+}
+
+// `updates cancel` ends what the app does on its own schedule as it ends the user's check.
+TEST_F(UpdateEndToEndTest, CancelEndsAScheduledCheckAndASilentDownload) {
+    writeFeed(publish("2.0", "2.0.tar"));
+    for (const char* dripping : {"appcast.xml", "2.0.tar"}) {
+        SCOPED_TRACE(dripping);
+        const std::string marker = root.file(std::string("served/") + dripping + ".drip");
+        std::ofstream{marker};
+        fs::remove(root.file("requests.log"));
+        scheduleCheckAtStart(true);
+        startApp();
+        ASSERT_TRUE(eventually([&] {
+            return requested(root.file("requests.log"), std::string("/") + dripping) &&
+                   command({"updates", "status"})["can-cancel"] == true;
+        })) << log();
+        const json running = command({"updates", "status"});
+        EXPECT_EQ(running["phase"], "idle");
+        EXPECT_EQ(running["can-check"], false);
+        const json cancelled = command({"updates", "cancel"});
+        EXPECT_EQ(cancelled["phase"], "cancelled");
+        EXPECT_EQ(cancelled["can-cancel"], false);
+        EXPECT_TRUE(eventually([this] {
+            return command({"updates", "status"})["can-check"] == true;
+        }));
+        EXPECT_FALSE(leftoversBesideTheBundle()) << "the partial download is gone";
+        command({"app", "quit"});
+        EXPECT_EQ(app->waitForExit(std::chrono::seconds(30)), 0) << log();
+        app.reset();
+        fs::remove(marker);
+    }
+    EXPECT_EQ(infoVersion(installed), "1.0");
+}
+
+// A download still running when the app ends is removed then, not at the next start.
+TEST_F(UpdateEndToEndTest, PartialDownloadIsRemovedWhenTheAppEnds) {
+    writeFeed(publish("2.0", "2.0.tar"));
+    std::ofstream{root.file("served/2.0.tar.stall")};
+    for (const bool terminated : {false, true}) {
+        SCOPED_TRACE(terminated ? "SIGTERM" : "app quit");
+        fs::remove(root.file("requests.log"));
+        scheduleCheckAtStart(true);
+        startApp();
+        ASSERT_TRUE(eventually([this] {
+            return requested(root.file("requests.log"), "/2.0.tar") && leftoversBesideTheBundle();
+        })) << log();
+        if (terminated)
+            app->signal(SIGTERM);
+        else
+            command({"app", "quit"});
+        EXPECT_EQ(app->waitForExit(std::chrono::seconds(30)), 0) << log();
+        EXPECT_FALSE(leftoversBesideTheBundle());
+        app.reset();
+    }
+}
+
+TEST_F(UpdateEndToEndTest, StagingFolderSwappedForALinkIsDiscardedAtQuit) {
+    writeFeed(publish("2.0", "2.0.tar"));
+    scheduleCheckAtStart(true);
+    startApp();
+    ASSERT_TRUE(eventually([this] { return logHas("version 2.0 is ready"); })) << log();
+    fs::path staging;
+    for (const auto& entry : fs::directory_iterator(root.file("installed"))) {
+        if (entry.path().filename() != "Quorvel.app")
+            staging = entry.path();
+    }
+    fs::rename(staging, root.file("elsewhere"));
+    fs::create_directory_symlink(root.file("elsewhere"), staging);
+    command({"app", "quit"});
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(30)), 0) << log();
+    EXPECT_EQ(infoVersion(installed), "1.0");
+    EXPECT_TRUE(logHas("was changed after it was checked; the update was discarded")) << log();
+    EXPECT_FALSE(leftoversBesideTheBundle()) << "the link is removed";
+    EXPECT_TRUE(fs::exists(root.file("elsewhere/unpacked/Quorvel.app"))) << "and not followed";
+}
+
+// A second copy of the app, started from the same bundle with folders of its own, cleans up
+// beside the bundle at its start; the first copy's staged update survives it.
+TEST_F(UpdateEndToEndTest, SecondCopyLeavesTheFirstCopysStagedUpdateAlone) {
+    writeFeed(publish("2.0", "2.0.tar"));
+    scheduleCheckAtStart(true);
+    startApp();
+    ASSERT_TRUE(eventually([this] { return logHas("version 2.0 is ready"); })) << log();
+    ASSERT_TRUE(leftoversBesideTheBundle());
+
+    TemporaryFolder otherRoot;
+    for (const char* name : {"home", "config", "runtime"})
+        fs::create_directory(otherRoot.file(name));
+    ::chmod(otherRoot.file("runtime").c_str(), 0700);
+    const AppProcess::Environment otherEnvironment =
+        AppProcess::isolatedEnvironment(otherRoot.path());
+    HelperProcess otherHelper;
+    otherHelper.program = helper.program;
+    for (const auto& [name, value] : otherEnvironment)
+        otherHelper.environment.push_back(name + "=" + value);
+    {
+        AppProcess second(otherEnvironment, {}, otherRoot.file("app"),
+                          installed + "/Contents/MacOS/Quorvel");
+        ASSERT_TRUE(eventually([&] { return otherHelper.run({"status"}).status == 0; }));
+        EXPECT_TRUE(leftoversBesideTheBundle()) << "the second copy's start-up left it alone";
+        otherHelper.run({"app", "quit"});
+        EXPECT_EQ(second.waitForExit(std::chrono::seconds(30)), 0);
+    }
+    command({"app", "quit"});
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(30)), 0) << log();
+    EXPECT_EQ(infoVersion(installed), "2.0");
+    EXPECT_FALSE(leftoversBesideTheBundle());
 }

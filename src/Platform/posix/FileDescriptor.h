@@ -25,6 +25,8 @@ public:
 
     int get() const { return fd_; }
     bool isOpen() const { return fd_ >= 0; }
+    // Gives the descriptor up without closing it; it stays open, no longer owned here.
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;

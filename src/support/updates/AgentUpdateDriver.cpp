@@ -178,7 +178,7 @@ void AgentUpdateDriver::showDownloadInitiated(Cancellation cancellation) {
 
 void AgentUpdateDriver::showDownloadDidStartExtractingUpdate() {
     setPhase(QStringLiteral("extracting"));
-    m_cancellation = nullptr;
+    // The download's cancel callback stops the unpacking too, so it stays.
     StandardUserDriver::showDownloadDidStartExtractingUpdate();
 }
 
@@ -207,6 +207,15 @@ void AgentUpdateDriver::dismissUpdateInstallation() {
         m_phase == QLatin1String("ready"))
         setPhase(QStringLiteral("dismissed"));
     StandardUserDriver::dismissUpdateInstallation();
+}
+
+void AgentUpdateDriver::backgroundSessionStarted(Cancellation cancellation) {
+    // Nothing is shown and the phase stays, but an agent can stop it as it stops a check.
+    m_cancellation = std::move(cancellation);
+}
+
+void AgentUpdateDriver::backgroundSessionEnded() {
+    m_cancellation = nullptr;
 }
 
 void AgentUpdateDriver::clearPending() {

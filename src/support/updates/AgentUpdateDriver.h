@@ -42,6 +42,8 @@ public:
     void showDownloadDidStartExtractingUpdate() override;
     void showReadyToInstallAndRelaunch(Reply reply) override;
     void dismissUpdateInstallation() override;
+    void backgroundSessionStarted(Cancellation cancellation) override;
+    void backgroundSessionEnded() override;
 
 private:
     // The pending reply of one update prompt, shared with the reply handed to the framework:
