@@ -1,5 +1,6 @@
 #include "FakeAgentApp.h"
 
+#include "AgentShared/AgentChannel.h"
 #include "AgentShared/AgentCommand.h"
 
 #include <algorithm>
@@ -69,18 +70,27 @@ void FakeAgentApp::run(Answer answer) {
 
 void FakeAgentApp::answerPending(const Answer& answer) {
     for (const auto& entry : fs::directory_iterator(channel_)) {
-        if (entry.path().extension() == ".request" && seen_.insert(entry.path()).second) {
+        const auto name = entry.path().filename().string();
+        if (entry.path().extension() == ".request" && name.front() != '.' &&
+            seen_.insert(entry.path()).second) {
             answerRequest(entry.path(), answer);
         }
     }
 }
 
 void FakeAgentApp::answerRequest(const fs::path& path, const Answer& answer) {
+    const fs::path taken =
+        path.parent_path() / AgentChannel::takenRequestName(path.filename().string());
+    std::error_code withdrawn;
+    fs::rename(path, taken, withdrawn);
+    if (withdrawn) {
+        return;
+    }
     std::ostringstream content;
-    content << std::ifstream(path, std::ios::binary).rdbuf();
+    content << std::ifstream(taken, std::ios::binary).rdbuf();
     const auto request = AgentRequest::decode(content.str());
     if (!request) {
-        fs::remove(path);
+        fs::remove(taken);
         return;
     }
     {
@@ -91,11 +101,10 @@ void FakeAgentApp::answerRequest(const fs::path& path, const Answer& answer) {
         request->token == connection_.token
             ? answer(request->arguments)
             : AgentCommand::failure("Connection expired. Reconnect to the running app.").encode();
-    if (!response) {
-        return;
+    // No answer leaves the request taken; one whose client withdrew it is not written.
+    if (response && fs::remove(taken, withdrawn)) {
+        writeAtomically(fs::path(path).replace_extension(".response"), *response);
     }
-    writeAtomically(fs::path(path).replace_extension(".response"), *response);
-    fs::remove(path);
 }
 
 std::vector<std::vector<std::string>> FakeAgentApp::received() const {

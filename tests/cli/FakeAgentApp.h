@@ -15,10 +15,12 @@
 
 // The app's side of the channel for helper tests: a runtime folder of its own holding the channel
 // directory and a connection record, and a thread that answers requests the way the app does
-// (token first, response written under its final name only when complete, request deleted).
+// (the request taken under its hidden name first, token checked, the taken request removed, then
+// the response written under its final name only when complete).
 class FakeAgentApp {
 public:
-    // The response file's content for an argument vector; no value leaves the request unanswered.
+    // The response file's content for an argument vector; no value leaves the request taken and
+    // unanswered. Called on the fake app's own thread, which it may hold up.
     using Answer = std::function<std::optional<std::string>(const std::vector<std::string>&)>;
 
     FakeAgentApp();

@@ -4,6 +4,7 @@
 #include "HelperProcess.h"
 #include "TemporaryFolder.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -71,6 +72,17 @@ protected:
                "AgentControl";
     }
 
+    // The request files in the channel, published or taken.
+    std::vector<std::string> requests() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(channel())) {
+            if (entry.path().extension() == ".request") {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        return names;
+    }
+
     TemporaryFolder root;
     AppProcess::Environment environment = AppProcess::isolatedEnvironment(root.path());
     HelperProcess helper;
@@ -126,6 +138,21 @@ TEST_F(ChannelEndToEndTest, QuitAnswersFirstThenEnds) {
     const HelperRun after = quorvel({"status"});
     EXPECT_NE(after.status, 0);
     EXPECT_NE(after.standardError, "");
+}
+
+// A command sent to an app that stops answering and then ends (paused, then killed, as a crash
+// or an update's relaunch ends it) ends with the app: the helper follows the app's process.
+TEST_F(ChannelEndToEndTest, CommandToAnAppThatEndsBeforeAnsweringEndsWithIt) {
+    auto app = startApp();
+    app->signal(SIGSTOP);
+    auto started = helper.start({"cities", "add", "Asia/Tokyo"});
+    ASSERT_TRUE(eventually([&] { return !requests().empty(); }));
+    app->signal(SIGKILL);
+    const HelperRun run = started.wait();
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.standardError,
+              "Quorvel quit before answering. Run status to see whether it is running again.\n");
+    EXPECT_TRUE(requests().empty());
 }
 
 TEST_F(ChannelEndToEndTest, WithoutAppTheHelperSaysSo) {
