@@ -9,7 +9,6 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -42,9 +41,6 @@ FakeAgentApp::~FakeAgentApp() {
     }
     close(stopPipe_[0]);
     close(stopPipe_[1]);
-    if (inotify_ >= 0) {
-        close(inotify_);
-    }
     fs::remove_all(runtime_);
 }
 
@@ -53,17 +49,14 @@ void FakeAgentApp::writeConnection(const AgentConnection& connection) {
 }
 
 void FakeAgentApp::serve(Answer answer) {
-    inotify_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    inotify_add_watch(inotify_, channel_.c_str(), IN_CREATE | IN_MOVED_TO);
+    watch_.emplace(channel_.string(), Posix::DirectoryWatch::Changes::added);
     thread_ = std::thread([this, answer = std::move(answer)] { run(answer); });
 }
 
 void FakeAgentApp::run(Answer answer) {
-    pollfd watched[2] = {{inotify_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    pollfd watched[2] = {{watch_->descriptor(), POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
     while (poll(watched, 2, -1) >= 0 && (watched[1].revents & POLLIN) == 0) {
-        char events[4096];
-        while (read(inotify_, events, sizeof events) > 0) {
-        }
+        watch_->discardChanges();
         answerPending(answer);
     }
 }

@@ -3,6 +3,7 @@
 #include "AgentShared/AgentConnection.h"
 #include "AgentShared/AgentRequest.h"
 #include "AgentShared/AgentResponse.h"
+#include "Platform/posix/DirectoryWatch.h"
 
 #include <filesystem>
 #include <functional>
@@ -48,7 +49,7 @@ private:
     std::filesystem::path runtime_;
     std::filesystem::path channel_;
     AgentConnection connection_;
-    int inotify_ = -1;
+    std::optional<Posix::DirectoryWatch> watch_;
     int stopPipe_[2] = {-1, -1};
     std::set<std::filesystem::path> seen_;
     std::thread thread_;
