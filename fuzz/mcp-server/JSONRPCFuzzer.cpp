@@ -1,5 +1,6 @@
 // Arbitrary bytes on the server's input: cut into lines, dispatched, answered with the MCP
-// lifecycle and the product's tools over an executor that answers at once.
+// lifecycle and the product's tools over an executor that answers at once. The queue holds only a
+// few requests, so that a burst of large ones meets the busy answer too.
 #include "MCP/QuorvelTools.h"
 #include "mcp-server/JSONRPCDispatcher.h"
 #include "mcp-server/MCPLineSplitter.h"
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort();
             }
         },
-        1);
+        4 * (4096 + JSONRPCDispatcher::queuedRequestOverhead));
     dispatcher.onRequest("ping", [](const nlohmann::json&, const CallCancellation&) {
         return nlohmann::json::object();
     });

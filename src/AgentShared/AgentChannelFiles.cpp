@@ -2,7 +2,6 @@
 
 #include "Platform/posix/AtomicFile.h"
 #include "Platform/posix/BoundedRead.h"
-#include "Platform/posix/FileDescriptor.h"
 #include "Platform/posix/LastError.h"
 
 #include <cerrno>
@@ -44,15 +43,24 @@ std::error_code publish(const std::string& directory, std::string_view name,
 
 std::optional<std::string> read(const std::string& path, std::size_t maxBytes,
                                 std::error_code& error) {
-    const Posix::FileDescriptor file(
+    const auto file = openChecked(path, maxBytes, error);
+    return file.isOpen() ? readChecked(file, maxBytes, error) : std::nullopt;
+}
+
+Posix::FileDescriptor openChecked(const std::string& path, std::size_t maxBytes,
+                                  std::error_code& error) {
+    Posix::FileDescriptor file(
         ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.isOpen()) {
         error = Posix::lastError();
-        return std::nullopt;
+    } else if ((error = checkFile(file.get(), maxBytes))) {
+        file = Posix::FileDescriptor();
     }
-    if ((error = checkFile(file.get(), maxBytes))) {
-        return std::nullopt;
-    }
+    return file;
+}
+
+std::optional<std::string> readChecked(const Posix::FileDescriptor& file, std::size_t maxBytes,
+                                       std::error_code& error) {
     auto bytes = Posix::readAtMost(file.get(), maxBytes, error);
     if (bytes && bytes->empty()) {
         // Emptied after its size was checked.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/posix/FileDescriptor.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -21,5 +23,13 @@ std::error_code publish(const std::string& directory, std::string_view name,
 // `maxBytes` bytes; otherwise no value and `error` says why (ENOENT when there is no file).
 std::optional<std::string> read(const std::string& path, std::size_t maxBytes,
                                 std::error_code& error);
+
+// read() in two steps, for a reader that acts on the file between its checks and its reading:
+// the file opened when it passes the checks (else a closed descriptor and `error` says why), then
+// its content.
+Posix::FileDescriptor openChecked(const std::string& path, std::size_t maxBytes,
+                                  std::error_code& error);
+std::optional<std::string> readChecked(const Posix::FileDescriptor& file, std::size_t maxBytes,
+                                       std::error_code& error);
 
 } // namespace AgentChannelFiles

@@ -114,18 +114,29 @@ void AgentControl::serveRequest(const ChannelDirectory& channel, const std::stri
     // A request that is not the user's own regular file, is empty or too large, or does not
     // decode, is dropped unanswered.
     std::error_code unread;
-    const auto bytes =
-        AgentChannelFiles::read(channel.filePath(name), AgentChannel::maxRequestBytes, unread);
-    const auto request = bytes ? AgentRequest::decode(*bytes) : std::nullopt;
-    if (request) {
-        const std::string response = answer(*request, token).encode();
-        if (!response.empty()) {
-            const std::string responseName = std::string(ChannelDirectory::baseName(name)) + "." +
-                                             std::string(AgentChannel::responseExtension);
-            channel.writeFile(responseName, response);
-        }
+    const auto file = AgentChannelFiles::openChecked(channel.filePath(name),
+                                                     AgentChannel::maxRequestBytes, unread);
+    const std::string taken = AgentChannel::takenRequestName(name);
+    // A request that cannot be taken was withdrawn by its client, which knows then that it never
+    // runs.
+    if (!file.isOpen() || !channel.rename(name, taken)) {
+        channel.remove(name);
+        return;
     }
-    channel.remove(name);
+    const auto bytes = AgentChannelFiles::readChecked(file, AgentChannel::maxRequestBytes, unread);
+    const auto request = bytes ? AgentRequest::decode(*bytes) : std::nullopt;
+    if (!request) {
+        channel.remove(taken);
+        return;
+    }
+    const std::string response = answer(*request, token).encode();
+    // Its client stopped waiting while the command ran, and an answer would only be left behind.
+    if (!channel.release(taken) || response.empty())
+        return;
+    const std::string responseName = std::string(ChannelDirectory::baseName(name)) + "." +
+                                     std::string(AgentChannel::responseExtension);
+    if (const auto failure = channel.writeFile(responseName, response))
+        qWarning("Agent control: an answer was lost. %s", qUtf8Printable(*failure));
 }
 
 AgentResponse AgentControl::answer(const AgentRequest& request, const std::string& token) {

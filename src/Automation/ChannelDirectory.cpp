@@ -4,6 +4,7 @@
 #include "Platform/posix/PrivateFolder.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <memory>
 #include <system_error>
@@ -62,6 +63,14 @@ void ChannelDirectory::remove(std::string_view name) const {
     // channel's to delete, and it is never served either way.
     if (::unlink(path.c_str()) != 0 && errno == EISDIR)
         ::rmdir(path.c_str());
+}
+
+bool ChannelDirectory::rename(std::string_view from, std::string_view to) const {
+    return ::rename(filePath(from).c_str(), filePath(to).c_str()) == 0;
+}
+
+bool ChannelDirectory::release(std::string_view name) const {
+    return ::unlink(filePath(name).c_str()) == 0;
 }
 
 std::string_view ChannelDirectory::extension(std::string_view name) {

@@ -26,6 +26,11 @@ public:
     // Removes the entry, a folder only when it is empty (never a folder's contents); a failure
     // is left to the next clean-up.
     void remove(std::string_view name) const;
+    // Renames the entry `from` to `to`, replacing what `to` named; false when that failed (there
+    // is no `from` any more).
+    bool rename(std::string_view from, std::string_view to) const;
+    // Removes the file, true when this call removed it (false when someone else did first).
+    bool release(std::string_view name) const;
 
     // The text after the last dot of a name ("" when there is none), and the text before it.
     static std::string_view extension(std::string_view name);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Platform/posix/DirectoryWatch.h"
+
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,8 +26,7 @@ signals:
     void changed();
 
 private:
-    void drainEvents();
-
-    int m_descriptor = -1;
-    QSocketNotifier* m_notifier = nullptr;
+    // The notifier goes before the watch, whose descriptor it listens on.
+    std::unique_ptr<Posix::DirectoryWatch> m_watch;
+    std::unique_ptr<QSocketNotifier> m_notifier;
 };

@@ -2,6 +2,7 @@
 
 #include "AgentShared/AgentConnection.h"
 #include "HelperOutcome.h"
+#include "Platform/posix/FileDescriptor.h"
 
 #include <chrono>
 #include <optional>
@@ -18,9 +19,10 @@ public:
     HelperOutcome send(const std::vector<std::string>& arguments) const;
 
 private:
+    // Refuses when no app runs; otherwise opens `app` on the process the record names.
     std::optional<HelperOutcome> checkAppRunning(const std::optional<AgentConnection>& connection,
-                                                 std::error_code readError) const;
-    HelperOutcome awaitAnswer(class DirectoryWatch& watch, const std::string& baseName) const;
+                                                 std::error_code readError,
+                                                 Posix::FileDescriptor& app) const;
     std::string path(const std::string& name) const { return directory_ + "/" + name; }
 
     std::string directory_;

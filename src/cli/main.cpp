@@ -1,5 +1,6 @@
 #include "HelperInvocation.h"
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -15,6 +16,11 @@ int main(int argc, char** argv) {
     // A caller reads an exit status of 0 as "the whole answer is on standard output".
     if (!writeAll(stdout, outcome.standardOutput) || !writeAll(stderr, outcome.standardError)) {
         return static_cast<int>(HelperExitStatus::outputFailed);
+    }
+    if (outcome.endingSignal != 0) {
+        std::signal(outcome.endingSignal, SIG_DFL);
+        std::raise(outcome.endingSignal);
+        return 128 + outcome.endingSignal;
     }
     return static_cast<int>(outcome.status);
 }

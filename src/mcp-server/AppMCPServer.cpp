@@ -67,9 +67,10 @@ void run(const std::string& name, const std::vector<std::string>& bundleIdentifi
     MCPToolHandler toolHandler(std::move(tools), executor);
     MCPStdioTransport transport(STDIN_FILENO, takeProtocolOutput());
     MCPServer server({name, launch.version, instructions(name)}, capabilities(), transport);
-    server.onRequest("tools/list", [&toolHandler](const json&, const CallCancellation&) {
-        return toolHandler.list();
-    });
+    server.onRequest(
+        "tools/list",
+        [&toolHandler](const json&, const CallCancellation&) { return toolHandler.list(); },
+        JSONRPCDispatcher::Execution::immediate);
     server.onRequest("tools/call",
                      [&toolHandler](const json& params, const CallCancellation& call) {
                          return toolHandler.call(params, call);

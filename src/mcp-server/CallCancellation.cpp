@@ -4,13 +4,12 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-CallCancellation::CallCancellation() : event_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-
 void CallCancellation::withdraw() {
     withdrawn_ = true;
 }
 
 void CallCancellation::cancel() {
+    std::lock_guard lock(mutex_);
     if (cancelled_.exchange(true) || !event_.isOpen()) {
         return;
     }
@@ -24,6 +23,14 @@ bool CallCancellation::mayStart() const {
 
 bool CallCancellation::cancelled() const {
     return cancelled_;
+}
+
+int CallCancellation::descriptor() const {
+    std::lock_guard lock(mutex_);
+    if (!event_.isOpen()) {
+        event_ = Posix::FileDescriptor(::eventfd(cancelled_ ? 1 : 0, EFD_CLOEXEC | EFD_NONBLOCK));
+    }
+    return event_.get();
 }
 
 const CallCancellation& CallCancellation::none() {

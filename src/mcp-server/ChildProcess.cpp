@@ -1,15 +1,15 @@
 #include "mcp-server/ChildProcess.h"
 
+#include "Platform/posix/ProcessDescriptor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -64,24 +64,44 @@ ChildProcess::ChildProcess(const std::filesystem::path& executable,
                                 "cannot start " + executable.string());
     }
     // The child is not reaped before this descriptor exists, so it names this very process.
-    pidfd_ = Posix::FileDescriptor(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
+    std::error_code unfollowed;
+    pidfd_ = Posix::openProcess(pid_, unfollowed);
     if (!pidfd_.isOpen()) {
-        const int reason = errno;
-        ::kill(pid_, SIGKILL);
-        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        throw std::system_error(reason, std::generic_category(), "cannot follow the helper");
+        killAndReap();
+        throw std::system_error(unfollowed, "cannot follow the helper");
     }
+}
+
+ChildProcess::~ChildProcess() {
+    if (pid_ < 0) {
+        return;
+    }
+    try {
+        terminate();
+    } catch (const std::system_error&) {
+        killAndReap();
+    }
+}
+
+void ChildProcess::killAndReap() noexcept {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    exitStatus_ = status;
 }
 
 std::optional<int> ChildProcess::waitUntil(std::chrono::steady_clock::time_point deadline,
                                            int wake) {
     using namespace std::chrono;
-    for (;;) {
+    while (pid_ > 0) {
         int status = 0;
         const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
         if (ended == pid_) {
-            return status;
+            pid_ = -1;
+            exitStatus_ = status;
+            break;
         }
         if (ended < 0 && errno != EINTR) {
             throw std::system_error(errno, std::generic_category(), "cannot follow the helper");
@@ -100,26 +120,15 @@ std::optional<int> ChildProcess::waitUntil(std::chrono::steady_clock::time_point
             return std::nullopt;
         }
     }
+    return exitStatus_;
 }
 
 void ChildProcess::terminate() {
-    using namespace std::chrono_literals;
-    ::kill(pid_, SIGTERM);
-    if (!waitUntil(std::chrono::steady_clock::now() + 1s)) {
-        ::kill(pid_, SIGKILL);
-        waitUntil(std::chrono::steady_clock::time_point::max());
+    if (pid_ < 0) {
+        return;
     }
-}
-
-void ChildProcess::terminateInBackground() {
     ::kill(pid_, SIGTERM);
-    try {
-        std::thread([pid = pid_] {
-            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    } catch (const std::system_error&) {
-        // Without a thread the child stays a zombie until the server exits; the call's answer
-        // is the same.
+    if (!waitUntil(std::chrono::steady_clock::now() + grace)) {
+        killAndReap();
     }
 }

@@ -79,8 +79,8 @@ bool isResponse(const json& message) {
 
 } // namespace
 
-JSONRPCDispatcher::JSONRPCDispatcher(Sender send, std::size_t maxConcurrentRequests)
-    : send_(std::move(send)), pool_(maxConcurrentRequests) {}
+JSONRPCDispatcher::JSONRPCDispatcher(Sender send, std::size_t queueCapacity)
+    : send_(std::move(send)), queue_(queueCapacity) {}
 
 void JSONRPCDispatcher::onRequest(std::string method, RequestHandler handler,
                                   Cancellation cancellation, Execution execution) {
@@ -99,7 +99,7 @@ void JSONRPCDispatcher::receive(std::string_view message) {
     } else if (parsed.value.is_discarded()) {
         answer(nullptr, errorBody({Kind::parseError, "Invalid JSON"}));
     } else {
-        dispatch(parsed.value);
+        dispatch(parsed.value, message.size());
     }
 }
 
@@ -108,21 +108,26 @@ void JSONRPCDispatcher::receiveOversized() {
 }
 
 void JSONRPCDispatcher::cancel(const json& requestId) {
-    std::lock_guard lock(requestsMutex_);
-    if (auto request = requests_.find(requestId);
-        request != requests_.end() && request->second.cancellation == Cancellation::allowed) {
+    std::optional<MCPRequestQueue::Ticket> ticket;
+    {
+        std::lock_guard lock(requestsMutex_);
+        const auto request = requests_.find(requestId);
+        if (request == requests_.end() || request->second.cancellation != Cancellation::allowed) {
+            return;
+        }
         request->second.call->cancel();
+        ticket = request->second.ticket;
+    }
+    // One still waiting is dropped at once; one under way ends its work and drops its answer.
+    if (ticket && queue_.remove(*ticket)) {
+        std::lock_guard lock(requestsMutex_);
+        requests_.erase(requestId);
     }
 }
 
 void JSONRPCDispatcher::finish() {
-    {
-        std::lock_guard lock(requestsMutex_);
-        for (auto& [id, request] : requests_) {
-            request.call->withdraw();
-        }
-    }
-    pool_.waitUntilIdle();
+    serveTakenBack();
+    queue_.waitUntilIdle();
 }
 
 void JSONRPCDispatcher::cancelAll() {
@@ -132,10 +137,17 @@ void JSONRPCDispatcher::cancelAll() {
             request.call->cancel();
         }
     }
-    pool_.waitUntilIdle();
+    serveTakenBack();
+    queue_.waitUntilIdle();
 }
 
-void JSONRPCDispatcher::dispatch(const json& message) {
+void JSONRPCDispatcher::serveTakenBack() {
+    for (auto& job : queue_.takeWaiting()) {
+        job(true);
+    }
+}
+
+void JSONRPCDispatcher::dispatch(const json& message, std::size_t bytes) {
     if (isResponse(message)) {
         return;
     }
@@ -152,10 +164,11 @@ void JSONRPCDispatcher::dispatch(const json& message) {
         }
         return;
     }
-    dispatchRequest(message["id"], method, std::move(params));
+    dispatchRequest(message["id"], method, std::move(params), bytes);
 }
 
-void JSONRPCDispatcher::dispatchRequest(const json& id, const std::string& method, json params) {
+void JSONRPCDispatcher::dispatchRequest(const json& id, const std::string& method, json params,
+                                        std::size_t bytes) {
     const auto handler = requestHandlers_.find(method);
     if (handler == requestHandlers_.end()) {
         answer(id, errorBody({Kind::methodNotFound, method}));
@@ -174,15 +187,44 @@ void JSONRPCDispatcher::dispatchRequest(const json& id, const std::string& metho
         finishRequest(id, runHandler(handler->second.handler, params, *call));
         return;
     }
-    pool_.submit(
-        [this, id, &handler = handler->second.handler, params = std::move(params),
-         call = std::move(call)] { finishRequest(id, runHandler(handler, params, *call)); });
+    enqueue(id, handler->second.handler, std::move(params), std::move(call), bytes);
+}
+
+void JSONRPCDispatcher::enqueue(const json& id, const RequestHandler& handler, json params,
+                                std::shared_ptr<CallCancellation> call, std::size_t bytes) {
+    std::optional<MCPRequestQueue::Ticket> ticket;
+    std::optional<MCPProtocolError> refusal;
+    try {
+        ticket = queue_.add(bytes + queuedRequestOverhead,
+                            [this, id, &handler, params = std::move(params), call](bool withdrawn) {
+                                if (withdrawn) {
+                                    call->withdraw();
+                                }
+                                finishRequest(id, runHandler(handler, params, *call));
+                            });
+        if (!ticket) {
+            refusal = MCPProtocolError{Kind::serverBusy,
+                                       "Too many calls are waiting. Send more once some have "
+                                       "been answered."};
+        }
+    } catch (const std::exception& error) {
+        refusal = MCPProtocolError{Kind::internalError, error.what()};
+    }
+    if (refusal) {
+        finishRequest(id, errorBody(*refusal));
+        return;
+    }
+    std::lock_guard lock(requestsMutex_);
+    if (const auto request = requests_.find(id); request != requests_.end()) {
+        request->second.ticket = ticket;
+    }
 }
 
 std::shared_ptr<CallCancellation> JSONRPCDispatcher::startRequest(const json& id,
                                                                   Cancellation cancellation) {
     std::lock_guard lock(requestsMutex_);
-    const auto [request, added] = requests_.emplace(id, Request{cancellation});
+    const auto [request, added] =
+        requests_.emplace(id, Request{cancellation, std::make_shared<CallCancellation>(), {}});
     return added ? request->second.call : nullptr;
 }
 

@@ -1,21 +1,24 @@
 #pragma once
 
 #include "mcp-server/CallCancellation.h"
-#include "mcp-server/MCPWorkerPool.h"
+#include "mcp-server/MCPRequestQueue.h"
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
 // JSON-RPC 2.0 over single messages: parses each one, answers malformed input with the standard
-// errors, runs requests concurrently and sends each answer through `send`. Notifications run at
-// once on the reading thread, in arrival order, so a cancellation is seen before any later
-// message. A cancelled request's answer is dropped; its handler is told through the request's
-// CallCancellation, so it can stop the work it started.
+// errors and sends each answer through `send`. Requests that do work wait in one queue and run
+// one at a time in the order they arrived; quick ones and notifications run at once on the
+// reading thread, which never waits for the queue, so a ping is answered and a cancellation is
+// seen however many requests wait. A cancelled request's answer is dropped: one still waiting is
+// taken out of the queue, one under way is told through its CallCancellation, so it can stop the
+// work it started.
 class JSONRPCDispatcher {
 public:
     // Returns the result, or throws MCPProtocolError for an error answer.
@@ -25,31 +28,45 @@ public:
     using Sender = std::function<void(const std::string& message)>;
 
     enum class Cancellation { allowed, ignored };
-    // Where a request runs: on a worker, concurrently with others, or at once on the reading
-    // thread, answered before the next message is read. The latter is for quick requests without
-    // input or output of their own (the handshake): answering them starts no thread.
-    enum class Execution { worker, immediate };
+    // Where a request runs: in the queue, after every queued request that arrived before it, or
+    // at once on the reading thread, answered before the next message is read. The latter is for
+    // quick requests without input or output of their own (the handshake, ping, the tool list).
+    enum class Execution { queued, immediate };
 
-    explicit JSONRPCDispatcher(Sender send, std::size_t maxConcurrentRequests = 8);
+    // The queue holds requests of up to this many bytes of message text in all, each counted with
+    // `queuedRequestOverhead` more for what is kept beside it; past that a request is answered at
+    // once with a "Server busy" error.
+    static constexpr std::size_t defaultQueueCapacity = 64 * 1024 * 1024;
+    static constexpr std::size_t queuedRequestOverhead = 1024;
 
+    explicit JSONRPCDispatcher(Sender send, std::size_t queueCapacity = defaultQueueCapacity);
+
+    // A queued request taken back before its turn (see finish and cancelAll) still reaches its
+    // handler, on the thread that took it back, with its call withdrawn or cancelled: the handler
+    // must then answer at once without doing the work.
     void onRequest(std::string method, RequestHandler handler,
                    Cancellation cancellation = Cancellation::allowed,
-                   Execution execution = Execution::worker);
+                   Execution execution = Execution::queued);
     void onNotification(std::string method, NotificationHandler handler);
 
     void receive(std::string_view message);
     void receiveOversized();
     void cancel(const nlohmann::json& requestId);
-    // The input has ended: requests whose work has not begun are withdrawn, and the call waits
-    // for the rest.
+    // The input has ended: every queued request whose turn has not come is withdrawn and
+    // answered at once, whatever the queue's thread is doing; then the call waits for the one at
+    // work (under way, or due when nothing else ran: a client may send one request and close).
     void finish();
-    // Cancels every request under way (their answers are dropped) and waits until they ended.
+    // Cancels every request, waiting or under way (their answers are dropped), and waits until
+    // the one at work has ended.
     void cancelAll();
 
 private:
-    void dispatch(const nlohmann::json& message);
-    void dispatchRequest(const nlohmann::json& id, const std::string& method,
-                         nlohmann::json params);
+    void dispatch(const nlohmann::json& message, std::size_t bytes);
+    void dispatchRequest(const nlohmann::json& id, const std::string& method, nlohmann::json params,
+                         std::size_t bytes);
+    void enqueue(const nlohmann::json& id, const RequestHandler& handler, nlohmann::json params,
+                 std::shared_ptr<CallCancellation> call, std::size_t bytes);
+    void serveTakenBack();
     std::shared_ptr<CallCancellation> startRequest(const nlohmann::json& id,
                                                    Cancellation cancellation);
     static nlohmann::json runHandler(const RequestHandler& handler, const nlohmann::json& params,
@@ -65,12 +82,14 @@ private:
     };
     struct Request {
         Cancellation cancellation;
-        std::shared_ptr<CallCancellation> call = std::make_shared<CallCancellation>();
+        std::shared_ptr<CallCancellation> call;
+        // Its place in the queue, while it may still be waiting there.
+        std::optional<MCPRequestQueue::Ticket> ticket;
     };
 
     std::map<std::string, Method, std::less<>> requestHandlers_;
     std::map<std::string, NotificationHandler, std::less<>> notificationHandlers_;
     std::mutex requestsMutex_;
     std::map<nlohmann::json, Request> requests_;
-    MCPWorkerPool pool_;
+    MCPRequestQueue queue_;
 };

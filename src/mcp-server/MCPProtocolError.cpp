@@ -20,6 +20,8 @@ KindText kindText(MCPProtocolError::Kind kind) {
         return {-32601, "Method not found"};
     case MCPProtocolError::Kind::invalidParams:
         return {-32602, "Invalid params"};
+    case MCPProtocolError::Kind::serverBusy:
+        return {-32010, "Server busy"};
     case MCPProtocolError::Kind::internalError:
         break;
     }

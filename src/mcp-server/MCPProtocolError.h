@@ -7,7 +7,15 @@
 // request, never as a tool result. Validation and command functions throw it by value; the
 // dispatcher catches it and answers with `errorObject()`.
 struct MCPProtocolError {
-    enum class Kind { parseError, invalidRequest, methodNotFound, invalidParams, internalError };
+    enum class Kind {
+        parseError,
+        invalidRequest,
+        methodNotFound,
+        invalidParams,
+        internalError,
+        // The server takes no more requests for now (an implementation-defined server error).
+        serverBusy,
+    };
 
     Kind kind;
     std::string detail;
@@ -15,7 +23,7 @@ struct MCPProtocolError {
     static MCPProtocolError invalidParams(std::string detail);
     static MCPProtocolError internalError(std::string detail);
 
-    // The JSON-RPC code: -32700, -32600, -32601, -32602 or -32603.
+    // The JSON-RPC code: -32700, -32600, -32601, -32602, -32603, or -32010 for serverBusy.
     int code() const;
     // The standard words of the kind, ": " and the detail, e.g. "Invalid params: Unknown tool".
     std::string message() const;

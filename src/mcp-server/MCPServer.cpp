@@ -21,8 +21,9 @@ MCPServer::MCPServer(MCPServerIdentity identity, json capabilities, MCPStdioTran
         "initialize",
         [this](const json& params, const CallCancellation&) { return initialize(params); },
         JSONRPCDispatcher::Cancellation::ignored, JSONRPCDispatcher::Execution::immediate);
-    dispatcher_.onRequest("ping",
-                          [](const json&, const CallCancellation&) { return json::object(); });
+    dispatcher_.onRequest(
+        "ping", [](const json&, const CallCancellation&) { return json::object(); },
+        JSONRPCDispatcher::Cancellation::allowed, JSONRPCDispatcher::Execution::immediate);
     dispatcher_.onNotification("notifications/initialized", [](const json&) {});
     dispatcher_.onNotification("notifications/cancelled", [this](const json& params) {
         if (params.is_object() && params.contains("requestId")) {
@@ -31,8 +32,10 @@ MCPServer::MCPServer(MCPServerIdentity identity, json capabilities, MCPStdioTran
     });
 }
 
-void MCPServer::onRequest(std::string method, JSONRPCDispatcher::RequestHandler handler) {
-    dispatcher_.onRequest(std::move(method), std::move(handler));
+void MCPServer::onRequest(std::string method, JSONRPCDispatcher::RequestHandler handler,
+                          JSONRPCDispatcher::Execution execution) {
+    dispatcher_.onRequest(std::move(method), std::move(handler),
+                          JSONRPCDispatcher::Cancellation::allowed, execution);
 }
 
 void MCPServer::serve() {

@@ -24,11 +24,14 @@ public:
     MCPServer(MCPServerIdentity identity, nlohmann::json capabilities,
               MCPStdioTransport& transport);
 
-    void onRequest(std::string method, JSONRPCDispatcher::RequestHandler handler);
-    // Serves until the end of input, then lets the calls already at work finish; calls still
-    // waiting for their turn are dropped, since nobody is left to read their answers.
+    void onRequest(std::string method, JSONRPCDispatcher::RequestHandler handler,
+                   JSONRPCDispatcher::Execution execution = JSONRPCDispatcher::Execution::queued);
+    // Serves until the end of input; then the calls still waiting for their turn are answered at
+    // once without running, since nobody may be left to read their answers, and the call at work
+    // (the first one, when a client sent one call and closed) finishes.
     void serve();
-    // Stops every call under way (from another thread) and returns once they have ended.
+    // Stops every call, waiting or under way (from another thread), and returns once the one
+    // under way has ended.
     void stop();
 
 private:

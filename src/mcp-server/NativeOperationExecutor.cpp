@@ -20,8 +20,13 @@ const char* const timedOut =
     "App operation timed out. Inspect current state before retrying a change.";
 const char* const tooLarge = "App response exceeded the supported size.";
 const char* const notUTF8 = "App response was not UTF-8.";
-// Nobody reads this answer (the client cancelled the call or has gone); it only ends the call.
+// Nobody reads this answer (the client cancelled the call); it only ends the call.
 const char* const cancelled = "App operation was cancelled.";
+const char* const notStarted = "App operation was not started: the client closed the connection.";
+
+OperationExecutor::Result notRun(const CallCancellation& call) {
+    return {false, call.cancelled() ? cancelled : notStarted};
+}
 
 // A script text travels as a file rather than as an argument, whose size is limited.
 bool carriesScriptText(const std::vector<std::string>& arguments) {
@@ -59,15 +64,14 @@ NativeOperationExecutor::NativeOperationExecutor(std::filesystem::path app, std:
 OperationExecutor::Result
 NativeOperationExecutor::execute(const std::vector<std::string>& arguments,
                                  const CallCancellation& call) {
-    // A call that finds the executor free runs even when the input has just ended (a client may
-    // pipe in one request and close); one that had to wait its turn is dropped then instead.
-    std::unique_lock lock(operation_, std::try_to_lock);
-    const bool waited = !lock.owns_lock();
-    if (waited) {
-        lock.lock();
+    // Checked before waiting for the executor, so a call taken back from the queue is answered
+    // at once even while another call runs; and again once the call's turn has come.
+    if (!call.mayStart()) {
+        return notRun(call);
     }
-    if (call.cancelled() || (waited && !call.mayStart())) {
-        return {false, cancelled};
+    const std::lock_guard lock(operation_);
+    if (!call.mayStart()) {
+        return notRun(call);
     }
     try {
         return run(arguments, call);
@@ -91,13 +95,11 @@ OperationExecutor::Result NativeOperationExecutor::run(std::vector<std::string> 
     ChildProcess child(app_ / "Contents" / "Helpers" / cliName_, arguments, output.get(),
                        error.get());
     const auto status = child.waitUntil(start + timeLimit, call.descriptor());
-    if (!status && call.cancelled()) {
-        child.terminate();
-        return {false, cancelled};
-    }
     if (!status) {
-        child.terminateInBackground();
-        return {false, timedOut};
+        // Ended and reaped before the next call starts, so the helper withdraws its request
+        // before the next one is published, and the app never serves them out of order.
+        child.terminate();
+        return {false, call.cancelled() ? cancelled : timedOut};
     }
     const bool success = WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
     return answer(folder.path() / (success ? "output.json" : "error.json"), success);

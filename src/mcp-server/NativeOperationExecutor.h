@@ -11,10 +11,9 @@
 // Runs the bundle's command-line helper `app`/Contents/Helpers/`cliName` once per operation, with
 // the vector as its arguments, standard input on the null device and its output collected in a
 // private temporary folder ("tessom-mcp-<UUID>" under $TMPDIR, else /tmp) that is removed before
-// the call returns. A helper still running after 25 s is sent SIGTERM and reaped in the
-// background; the call answers at once with the time-out message. A cancelled call's helper is
-// ended and reaped before the next call starts; a withdrawn call that had to wait for another
-// one is not started.
+// the call returns. A helper still running after 25 s, or whose call is cancelled, is sent SIGTERM
+// (it withdraws its request then) and is reaped before the call answers and the next one starts.
+// A call withdrawn or cancelled before it starts runs no helper and answers at once.
 class NativeOperationExecutor : public OperationExecutor {
 public:
     explicit NativeOperationExecutor(std::filesystem::path app, std::string cliName = "quorvel",

@@ -18,8 +18,9 @@ public:
 
     virtual ~OperationExecutor() = default;
 
-    // Blocks until the operation has ended; concurrent calls run one after the other. A call
-    // that was withdrawn while it waited for its turn is skipped, and a cancelled one is stopped.
+    // Blocks until the operation has ended; concurrent calls run one after the other. A call that
+    // was withdrawn or cancelled before it started is answered at once without running, and a
+    // cancelled one is stopped.
     virtual Result execute(const std::vector<std::string>& arguments,
                            const CallCancellation& call = CallCancellation::none()) = 0;
 };

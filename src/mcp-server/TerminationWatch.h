@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/posix/FileDescriptor.h"
+#include "Platform/posix/SignalDescriptor.h"
 
 #include <functional>
 #include <thread>
@@ -19,7 +20,7 @@ public:
 private:
     void watch(std::function<void()> stop);
 
-    Posix::FileDescriptor signals_;
+    Posix::SignalDescriptor signals_{SIGTERM, SIGINT};
     Posix::FileDescriptor quit_;
     std::thread thread_;
 };

@@ -311,6 +311,49 @@ TEST_F(AgentControlTest, TokenIsCheckedBeforeTheAccessSwitch) {
     }
 }
 
+// The app takes a request under a hidden name before it runs the command; a client that stops
+// waiting removes that name, and then no answer is left behind for nobody to read.
+TEST_F(AgentControlTest, NoAnswerIsWrittenForAClientThatWithdrewWhileTheCommandRan) {
+    control->start();
+    const std::string name = freshName();
+    const std::string taken = "." + name;
+    bool takenWhileRunning = false;
+    host.onShowSettingsTab = [&](const QString&) {
+        takenWhileRunning = fs::exists(channel(taken)) && !fs::exists(channel(name));
+        fs::remove(channel(taken));
+    };
+    place(name, requestText({"app", "settings", "General"}));
+    ASSERT_TRUE(serveMarker());
+    EXPECT_TRUE(takenWhileRunning);
+    EXPECT_EQ(host.shownTabs, QStringList{QStringLiteral("General")}) << "the command ran";
+    EXPECT_FALSE(fs::exists(responsePath(name)));
+    EXPECT_FALSE(fs::exists(channel(name)));
+}
+
+std::vector<std::string> warnings;
+
+TEST_F(AgentControlTest, AnAnswerThatCannotBeWrittenIsLoggedOnce) {
+    control->start();
+    const std::string name = freshName();
+    // A folder holding something cannot be replaced by the answer file.
+    fs::create_directories(responsePath(name) + "/kept");
+    warnings.clear();
+    const auto previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtWarningMsg)
+                warnings.push_back(message.toStdString());
+        });
+    place(name, requestText());
+    const bool served = serveMarker();
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(served);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings.front().find("Cannot write " + responsePath(name) + ": "), std::string::npos)
+        << warnings.front();
+    EXPECT_FALSE(fs::exists(channel(name)));
+    EXPECT_FALSE(fs::exists(channel("." + name)));
+}
+
 TEST_F(AgentControlTest, BurstOfRequestsIsAnsweredWhole) {
     control->start();
     Words names(50);

@@ -1,5 +1,6 @@
 #include "FakeAgentApp.h"
 
+#include "AgentShared/AgentChannel.h"
 #include "AgentShared/AgentCommand.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -41,9 +41,6 @@ FakeAgentApp::~FakeAgentApp() {
     }
     close(stopPipe_[0]);
     close(stopPipe_[1]);
-    if (inotify_ >= 0) {
-        close(inotify_);
-    }
     fs::remove_all(runtime_);
 }
 
@@ -52,35 +49,41 @@ void FakeAgentApp::writeConnection(const AgentConnection& connection) {
 }
 
 void FakeAgentApp::serve(Answer answer) {
-    inotify_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    inotify_add_watch(inotify_, channel_.c_str(), IN_CREATE | IN_MOVED_TO);
+    watch_.emplace(channel_.string(), Posix::DirectoryWatch::Changes::added);
     thread_ = std::thread([this, answer = std::move(answer)] { run(answer); });
 }
 
 void FakeAgentApp::run(Answer answer) {
-    pollfd watched[2] = {{inotify_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    pollfd watched[2] = {{watch_->descriptor(), POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
     while (poll(watched, 2, -1) >= 0 && (watched[1].revents & POLLIN) == 0) {
-        char events[4096];
-        while (read(inotify_, events, sizeof events) > 0) {
-        }
+        watch_->discardChanges();
         answerPending(answer);
     }
 }
 
 void FakeAgentApp::answerPending(const Answer& answer) {
     for (const auto& entry : fs::directory_iterator(channel_)) {
-        if (entry.path().extension() == ".request" && seen_.insert(entry.path()).second) {
+        const auto name = entry.path().filename().string();
+        if (entry.path().extension() == ".request" && name.front() != '.' &&
+            seen_.insert(entry.path()).second) {
             answerRequest(entry.path(), answer);
         }
     }
 }
 
 void FakeAgentApp::answerRequest(const fs::path& path, const Answer& answer) {
+    const fs::path taken =
+        path.parent_path() / AgentChannel::takenRequestName(path.filename().string());
+    std::error_code withdrawn;
+    fs::rename(path, taken, withdrawn);
+    if (withdrawn) {
+        return;
+    }
     std::ostringstream content;
-    content << std::ifstream(path, std::ios::binary).rdbuf();
+    content << std::ifstream(taken, std::ios::binary).rdbuf();
     const auto request = AgentRequest::decode(content.str());
     if (!request) {
-        fs::remove(path);
+        fs::remove(taken);
         return;
     }
     {
@@ -91,11 +94,10 @@ void FakeAgentApp::answerRequest(const fs::path& path, const Answer& answer) {
         request->token == connection_.token
             ? answer(request->arguments)
             : AgentCommand::failure("Connection expired. Reconnect to the running app.").encode();
-    if (!response) {
-        return;
+    // No answer leaves the request taken; one whose client withdrew it is not written.
+    if (response && fs::remove(taken, withdrawn)) {
+        writeAtomically(fs::path(path).replace_extension(".response"), *response);
     }
-    writeAtomically(fs::path(path).replace_extension(".response"), *response);
-    fs::remove(path);
 }
 
 std::vector<std::vector<std::string>> FakeAgentApp::received() const {

@@ -3,6 +3,7 @@
 #include "AgentShared/AgentConnection.h"
 #include "AgentShared/AgentRequest.h"
 #include "AgentShared/AgentResponse.h"
+#include "Platform/posix/DirectoryWatch.h"
 
 #include <filesystem>
 #include <functional>
@@ -15,10 +16,12 @@
 
 // The app's side of the channel for helper tests: a runtime folder of its own holding the channel
 // directory and a connection record, and a thread that answers requests the way the app does
-// (token first, response written under its final name only when complete, request deleted).
+// (the request taken under its hidden name first, token checked, the taken request removed, then
+// the response written under its final name only when complete).
 class FakeAgentApp {
 public:
-    // The response file's content for an argument vector; no value leaves the request unanswered.
+    // The response file's content for an argument vector; no value leaves the request taken and
+    // unanswered. Called on the fake app's own thread, which it may hold up.
     using Answer = std::function<std::optional<std::string>(const std::vector<std::string>&)>;
 
     FakeAgentApp();
@@ -46,7 +49,7 @@ private:
     std::filesystem::path runtime_;
     std::filesystem::path channel_;
     AgentConnection connection_;
-    int inotify_ = -1;
+    std::optional<Posix::DirectoryWatch> watch_;
     int stopPipe_[2] = {-1, -1};
     std::set<std::filesystem::path> seen_;
     std::thread thread_;

@@ -1,5 +1,6 @@
 #include "HelperProcess.h"
 
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -74,6 +75,10 @@ std::filesystem::path HelperProcess::executable() {
 }
 
 HelperRun HelperProcess::run(const std::vector<std::string>& arguments) const {
+    return start(arguments).wait();
+}
+
+StartedHelper HelperProcess::start(const std::vector<std::string>& arguments) const {
     std::vector<std::string> argv = {program.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envp = childEnvironment(environment);
@@ -93,18 +98,31 @@ HelperRun HelperProcess::run(const std::vector<std::string>& arguments) const {
     posix_spawn_file_actions_destroy(&actions);
     close(output[1]);
     close(error[1]);
-    HelperRun run;
-    if (spawned == 0) {
-        drain(output[0], error[0], run);
-        int status = 0;
-        waitpid(child, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    close(output[0]);
-    close(error[0]);
     if (spawned != 0) {
+        close(output[0]);
+        close(error[0]);
         throw std::runtime_error(std::string("cannot start " + program.string() + ": ") +
                                  strerror(spawned));
     }
+    return StartedHelper(child, output[0], error[0]);
+}
+
+StartedHelper::~StartedHelper() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    close(output_);
+    close(error_);
+}
+
+HelperRun StartedHelper::wait() {
+    HelperRun run;
+    drain(output_, error_, run);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return run;
 }

@@ -4,9 +4,12 @@
 #include "HelperProcess.h"
 #include "Platform/posix/RuntimeDirectory.h"
 
+#include <csignal>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -85,14 +88,160 @@ TEST_F(HelperTest, UnreadableAnswerIsReportedAndRemoved) {
     expectOnlyConnectionRecordLeft();
 }
 
-TEST_F(HelperTest, NoAnswerInTimeRemovesTheRequest) {
-    answerWith(std::nullopt);
-    const auto run = helper("300").run({"status"});
-    EXPECT_EQ(run.status, exitCode(HelperExitStatus::timedOut));
-    EXPECT_EQ(run.standardError,
-              "Quorvel did not answer within 0.3 seconds. Inspect current state before retrying "
-              "a change.\n");
+// At its deadline the helper withdraws its request. A request the app never took cannot run
+// later; one the app took may have run, and the agent is told so.
+TEST_F(HelperTest, NoAnswerInTimeWithdrawsTheRequest) {
+    const struct {
+        const char* label;
+        bool appTakesRequests;
+        std::string message;
+    } cases[] = {
+        {"taken, never answered", true,
+         "Quorvel did not answer within 0.3 seconds. Inspect current state before retrying a "
+         "change.\n"},
+        {"never taken", false,
+         "Quorvel did not take up the command within 0.3 seconds; nothing was changed.\n"},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.label);
+        FakeAgentApp app;
+        if (example.appTakesRequests) {
+            app.serve([](const Arguments&) { return std::nullopt; });
+        }
+        const auto run = HelperProcess{{"XDG_RUNTIME_DIR=" + app.runtimeDirectory().string(),
+                                        "QUORVEL_HELPER_TIMEOUT_MS=300"}}
+                             .run({"status"});
+        EXPECT_EQ(run.status, exitCode(HelperExitStatus::timedOut));
+        EXPECT_EQ(run.standardError, example.message);
+        EXPECT_EQ(app.received().size(), example.appTakesRequests ? 1u : 0u);
+        EXPECT_EQ(app.channelEntries(), Arguments{"connection.json"});
+    }
+}
+
+// The name of the one request file in the channel, once the helper has published it.
+std::string publishedRequest(const FakeAgentApp& app) {
+    for (;;) {
+        for (const auto& name : app.channelEntries()) {
+            if (name.ends_with(".request") && name.front() != '.') {
+                return name;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// What the app has done with a request when the helper is stopped, done by the test in the app's
+// place: the helper must leave nothing behind and say whether the command may have run.
+enum class AppProgress { notTaken, running, answerOnItsWay, answerBeingWritten };
+
+void advance(const FakeAgentApp& app, const std::string& request, AppProgress progress) {
+    const auto channel = app.channelDirectory();
+    if (progress != AppProgress::notTaken) {
+        fs::rename(channel / request, channel / ("." + request));
+    }
+    if (progress == AppProgress::answerOnItsWay || progress == AppProgress::answerBeingWritten) {
+        fs::remove(channel / ("." + request));
+    }
+}
+
+void writeAnswer(const FakeAgentApp& app, const std::string& request) {
+    const auto channel = app.channelDirectory();
+    const auto base = request.substr(0, request.find('.'));
+    std::ofstream(channel / ("aside")) << AgentResponse{true, "{}"}.encode();
+    fs::rename(channel / "aside", channel / (base + ".response"));
+}
+
+TEST_F(HelperTest, StoppedHelperWithdrawsItsRequest) {
+    const std::string unknown =
+        "Stopped while Quorvel was carrying out the command. Inspect current state before "
+        "retrying a change.\n";
+    const struct {
+        const char* label;
+        AppProgress progress;
+        std::string message;
+    } cases[] = {
+        {"not taken", AppProgress::notTaken,
+         "Stopped before Quorvel took up the command; nothing was changed.\n"},
+        {"running", AppProgress::running, unknown},
+        // Taken, run and released: the answer comes, and is removed when it does.
+        {"answer on its way", AppProgress::answerOnItsWay, unknown},
+        {"answer never written", AppProgress::answerBeingWritten, unknown},
+    };
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const auto& example : cases) {
+            SCOPED_TRACE(std::string(example.label) + ", signal " + std::to_string(signal));
+            FakeAgentApp app;
+            auto started =
+                HelperProcess{{"XDG_RUNTIME_DIR=" + app.runtimeDirectory().string()}}.start(
+                    {"cities", "add", "Asia/Tokyo"});
+            const std::string request = publishedRequest(app);
+            advance(app, request, example.progress);
+            ::kill(started.pid(), signal);
+            if (example.progress == AppProgress::answerOnItsWay) {
+                writeAnswer(app, request);
+            }
+            const auto run = started.wait();
+            EXPECT_EQ(run.signal, signal);
+            EXPECT_EQ(run.standardError, example.message);
+            EXPECT_EQ(app.channelEntries(), Arguments{"connection.json"});
+        }
+    }
+}
+
+// A request withdrawn before the app took it is never carried out, even once the app is back.
+TEST_F(HelperTest, WithdrawnRequestNeverRunsOnceTheAppIsBack) {
+    auto started = helper().start({"cities", "add", "Asia/Tokyo"});
+    publishedRequest(app);
+    ::kill(started.pid(), SIGTERM);
+    EXPECT_EQ(started.wait().signal, SIGTERM);
+    answerWith(AgentResponse{true, "{}"});
+    EXPECT_EQ(helper().run({"status"}).status, 0);
     EXPECT_EQ(app.received(), std::vector<Arguments>{{"status"}});
+    expectOnlyConnectionRecordLeft();
+}
+
+// The helper follows the app's process: when it ends before answering (a crash, a quit, an
+// update's relaunch), the helper stops waiting at once and withdraws its request.
+TEST_F(HelperTest, AppThatEndsBeforeAnsweringIsReported) {
+    for (const auto progress : {AppProgress::notTaken, AppProgress::running}) {
+        SCOPED_TRACE(progress == AppProgress::notTaken ? "not taken" : "running");
+        FakeAgentApp app;
+        const pid_t stoppedApp = fork();
+        if (stoppedApp == 0) {
+            raise(SIGSTOP);
+            _exit(0);
+        }
+        app.writeConnection({1, stoppedApp, "/a", app.connection().token});
+        auto started = HelperProcess{{"XDG_RUNTIME_DIR=" + app.runtimeDirectory().string()}}.start(
+            {"cities", "add", "Asia/Tokyo"});
+        advance(app, publishedRequest(app), progress);
+        ::kill(stoppedApp, SIGKILL);
+        const auto run = started.wait();
+        waitpid(stoppedApp, nullptr, 0);
+        EXPECT_EQ(run.status, exitCode(HelperExitStatus::appNotRunning));
+        EXPECT_EQ(run.standardError, "Quorvel quit before answering. Run status to see whether "
+                                     "it is running again.\n");
+        EXPECT_EQ(app.channelEntries(), Arguments{"connection.json"});
+    }
+}
+
+// `app quit` answers first and then ends: the answer still counts.
+TEST_F(HelperTest, AnswerWrittenJustBeforeTheAppEndedIsPrinted) {
+    const pid_t quittingApp = fork();
+    if (quittingApp == 0) {
+        raise(SIGSTOP);
+        _exit(0);
+    }
+    app.writeConnection({1, quittingApp, "/a", app.connection().token});
+    auto started = helper().start({"app", "quit"});
+    const std::string request = publishedRequest(app);
+    advance(app, request, AppProgress::answerOnItsWay);
+    writeAnswer(app, request);
+    ::kill(quittingApp, SIGKILL);
+    const auto run = started.wait();
+    waitpid(quittingApp, nullptr, 0);
+    EXPECT_EQ(run.status, 0) << run.standardError;
+    EXPECT_EQ(run.standardOutput, "{}\n");
     expectOnlyConnectionRecordLeft();
 }
 

@@ -2,8 +2,13 @@
 #include "AgentShared/AgentResponse.h"
 #include "AppProcess.h"
 #include "HelperProcess.h"
+#include "MCPMessages.h"
+#include "MCPProcess.h"
+#include "ScopedEnv.h"
 #include "TemporaryFolder.h"
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -71,6 +76,17 @@ protected:
                "AgentControl";
     }
 
+    // The request files in the channel, published or taken.
+    std::vector<std::string> requests() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(channel())) {
+            if (entry.path().extension() == ".request") {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        return names;
+    }
+
     TemporaryFolder root;
     AppProcess::Environment environment = AppProcess::isolatedEnvironment(root.path());
     HelperProcess helper;
@@ -126,6 +142,84 @@ TEST_F(ChannelEndToEndTest, QuitAnswersFirstThenEnds) {
     const HelperRun after = quorvel({"status"});
     EXPECT_NE(after.status, 0);
     EXPECT_NE(after.standardError, "");
+}
+
+// A command sent to an app that stops answering and then ends (paused, then killed, as a crash
+// or an update's relaunch ends it) ends with the app: the helper follows the app's process.
+TEST_F(ChannelEndToEndTest, CommandToAnAppThatEndsBeforeAnsweringEndsWithIt) {
+    auto app = startApp();
+    app->signal(SIGSTOP);
+    auto started = helper.start({"cities", "add", "Asia/Tokyo"});
+    ASSERT_TRUE(eventually([&] { return !requests().empty(); }));
+    app->signal(SIGKILL);
+    const HelperRun run = started.wait();
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.standardError,
+              "Quorvel quit before answering. Run status to see whether it is running again.\n");
+    EXPECT_TRUE(requests().empty());
+}
+
+json addCity(int id) {
+    return mcpRequest(
+        id, "tools/call",
+        {{"name", "cities_add"},
+         {"arguments", {{"time_zone", "Asia/Tokyo"}, {"nickname", "n" + std::to_string(id)}}}});
+}
+
+// quorvel-mcp in front of the real app while the app is paused (SIGSTOP) and calls queue up: the
+// server keeps reading, so a ping is answered and a cancellation reaches its call, whether it
+// waits in the server's queue or its helper has already published the request. Once the app runs
+// again, the other calls run in the order they were sent, the cancelled ones never, and nothing is
+// left in the channel.
+TEST_F(ChannelEndToEndTest, CallsBehindAPausedAppRunInOrderAndCancelledOnesNever) {
+    auto app = startApp();
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", root.file("runtime"));
+    const std::string serverPath = QUORVEL_BUNDLE_DIR "/Contents/Helpers/quorvel-mcp";
+    MCPProcess server(serverPath, {serverPath});
+    server.send(mcpInitialize("2025-11-25", 0));
+    ASSERT_TRUE(server.readMessage().has_value());
+    app->signal(SIGSTOP);
+    for (int id = 1; id <= 10; ++id) {
+        server.send(addCity(id));
+    }
+    ASSERT_TRUE(eventually([&] { return requests().size() == 1; }));
+    const std::string firstRequest = requests().front();
+    server.send(mcpRequest("ping", "ping"));
+    const auto ping = server.readMessage();
+    ASSERT_TRUE(ping.has_value());
+    EXPECT_EQ((*ping)["id"], "ping");
+    for (const int cancelled : {1, 5}) {
+        server.send(json{{"jsonrpc", "2.0"},
+                         {"method", "notifications/cancelled"},
+                         {"params", {{"requestId", cancelled}}}});
+    }
+    // The first call's helper withdraws its request before the app can take it.
+    ASSERT_TRUE(eventually([&] {
+        const auto now = requests();
+        return std::find(now.begin(), now.end(), firstRequest) == now.end();
+    }));
+    app->signal(SIGCONT);
+    const std::vector<int> expected{2, 3, 4, 6, 7, 8, 9, 10};
+    for (const int id : expected) {
+        const auto answer = server.readMessage();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ((*answer)["id"], id);
+        EXPECT_EQ((*answer)["result"]["isError"], false) << *answer;
+    }
+    EXPECT_EQ(server.finish(), 0);
+    std::vector<std::string> nicknames;
+    for (const auto& city : ok({"cities", "list"})) {
+        if (city["nickname"].is_string()) {
+            nicknames.push_back(city["nickname"]);
+        }
+    }
+    EXPECT_EQ(nicknames,
+              (std::vector<std::string>{"n2", "n3", "n4", "n6", "n7", "n8", "n9", "n10"}));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(channel())) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"connection.json"});
 }
 
 TEST_F(ChannelEndToEndTest, WithoutAppTheHelperSaysSo) {

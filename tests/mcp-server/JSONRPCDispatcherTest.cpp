@@ -1,7 +1,9 @@
 #include "mcp-server/JSONRPCDispatcher.h"
 
+#include "Platform/posix/FileDescriptor.h"
 #include "mcp-server/MCPProtocolError.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -9,9 +11,12 @@
 #include <latch>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <poll.h>
 #include <stdexcept>
 #include <string>
+#include <sys/eventfd.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using nlohmann::json;
@@ -171,22 +176,201 @@ TEST_F(DispatcherTest, OversizedMessageIsRefusedWithoutId) {
     EXPECT_EQ(messages.front()["error"]["code"], -32600);
 }
 
-// The first request can only return once the second one has run, so the two must be under way
-// at the same time.
-TEST_F(DispatcherTest, RunsRequestsConcurrently) {
-    std::latch bothStarted(2);
-    dispatcher.onRequest("meet", [&](const json&, const CallCancellation&) {
-        bothStarted.arrive_and_wait();
-        return json::object();
-    });
-    dispatcher.receive(R"({"jsonrpc":"2.0","id":1,"method":"meet"})");
-    dispatcher.receive(R"({"jsonrpc":"2.0","id":2,"method":"meet"})");
+json workRequest(int n, const json& extra = json::object()) {
+    json params = extra;
+    params["n"] = n;
+    return {{"jsonrpc", "2.0"}, {"id", n}, {"method", "work"}, {"params", params}};
+}
+
+std::vector<json> idsOf(const std::vector<json>& messages) {
+    std::vector<json> ids;
+    for (const auto& message : messages) {
+        ids.push_back(message["id"]);
+    }
+    return ids;
+}
+
+std::vector<json> joined(std::vector<json> first, const std::vector<json>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+std::vector<json> sorted(std::vector<json> values) {
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+std::vector<json> numbers(int first, int last, std::initializer_list<int> except = {}) {
+    std::vector<json> result;
+    for (int n = first; n <= last; ++n) {
+        if (std::find(except.begin(), except.end(), n) == except.end()) {
+            result.push_back(n);
+        }
+    }
+    return result;
+}
+
+// Where a handler waits until the test opens it, or until its call is cancelled, as work that
+// stops for a cancellation does.
+class Gate {
+public:
+    void pass(const CallCancellation& call) {
+        reached_ = true;
+        reached_.notify_all();
+        pollfd watched[] = {{opened_.get(), POLLIN, 0}, {call.descriptor(), POLLIN, 0}};
+        ::poll(watched, 2, -1);
+    }
+    void waitUntilReached() const { reached_.wait(false); }
+    void open() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(opened_.get(), &one, sizeof one);
+    }
+
+private:
+    Posix::FileDescriptor opened_{::eventfd(0, EFD_CLOEXEC)};
+    std::atomic<bool> reached_ = false;
+};
+
+// Requests of the queue that note whether they could do their work; "gate" in its params holds
+// one at the gate.
+struct QueueTest : DispatcherTest {
+    Gate gate;
+    std::mutex mutex;
+    // The requests whose handler could start its work, and those that could not.
+    std::vector<json> ran;
+    std::vector<json> skipped;
+    std::atomic<int> running = 0;
+    bool overlapped = false;
+
+    void SetUp() override {
+        DispatcherTest::SetUp();
+        dispatcher.onRequest("work", [this](const json& params, const CallCancellation& call) {
+            overlapped = overlapped || ++running > 1;
+            if (params.contains("gate")) {
+                gate.pass(call);
+            }
+            std::lock_guard lock(mutex);
+            (call.mayStart() ? ran : skipped).push_back(params["n"]);
+            --running;
+            return json{{"cancelled", call.cancelled()}};
+        });
+    }
+    void holdTheQueueWith(int n) {
+        dispatcher.receive(workRequest(n, {{"gate", true}}).dump());
+        gate.waitUntilReached();
+    }
+};
+
+// Requests that do work run one at a time, in the order they arrived, and are answered in it.
+TEST_F(QueueTest, RequestsRunOneAtATimeInArrivalOrder) {
+    for (int n = 1; n <= 50; ++n) {
+        dispatcher.receive(workRequest(n).dump());
+    }
+    outbox.waitFor(50);
     dispatcher.finish();
-    EXPECT_EQ(outbox.messages().size(), 2u);
+    EXPECT_FALSE(overlapped);
+    EXPECT_EQ(ran, numbers(1, 50));
+    EXPECT_EQ(idsOf(outbox.messages()), numbers(1, 50));
+}
+
+// However many requests wait, reading goes on: a quick request is answered at once, and a
+// cancellation takes a waiting request out of the queue, so that it never runs nor is answered.
+TEST_F(QueueTest, ReadingGoesOnWhileRequestsWaitAndACancelTakesOneOut) {
+    dispatcher.onRequest(
+        "quick", [](const json&, const CallCancellation&) { return "quick"; },
+        JSONRPCDispatcher::Cancellation::allowed, JSONRPCDispatcher::Execution::immediate);
+    holdTheQueueWith(0);
+    for (int n = 1; n <= 30; ++n) {
+        dispatcher.receive(workRequest(n).dump());
+    }
+    dispatcher.receive(R"({"jsonrpc":"2.0","id":"q","method":"quick"})");
+    dispatcher.cancel(7);
+    EXPECT_EQ(idsOf(outbox.messages()), std::vector<json>{"q"});
+    gate.open();
+    outbox.waitFor(31);
+    dispatcher.finish();
+    EXPECT_EQ(ran, numbers(0, 30, {7}));
+    EXPECT_TRUE(skipped.empty());
+    EXPECT_EQ(idsOf(outbox.messages()), joined({"q"}, numbers(0, 30, {7})));
+}
+
+// When the input ends, every request still waiting is answered at once, without its work, while
+// the one under way goes on; it finishes and is answered after them.
+TEST_F(QueueTest, EndOfInputAnswersTheWaitingAtOnceAndLetsTheWorkUnderWayFinish) {
+    holdTheQueueWith(0);
+    for (int n = 1; n <= 4; ++n) {
+        dispatcher.receive(workRequest(n).dump());
+    }
+    std::thread ending([this] { dispatcher.finish(); });
+    outbox.waitFor(4);
+    EXPECT_EQ(idsOf(outbox.messages()), numbers(1, 4)) << "the work under way is still held";
+    gate.open();
+    ending.join();
+    EXPECT_EQ(skipped, numbers(1, 4));
+    EXPECT_EQ(ran, std::vector<json>{0});
+    EXPECT_EQ(idsOf(outbox.messages()), joined(numbers(1, 4), {0}));
+}
+
+// A client may send one call and close its input at once: the call's turn has come, so it runs,
+// however far the queue's thread has got.
+TEST_F(QueueTest, ACallWhoseTurnHasComeRunsAfterTheEndOfInput) {
+    dispatcher.receive(workRequest(1, {{"gate", true}}).dump());
+    dispatcher.receive(workRequest(2).dump());
+    std::thread ending([this] { dispatcher.finish(); });
+    outbox.waitFor(1);
+    gate.open();
+    ending.join();
+    EXPECT_EQ(ran, std::vector<json>{1});
+    EXPECT_EQ(skipped, std::vector<json>{2});
+    EXPECT_EQ(idsOf(outbox.messages()), (std::vector<json>{2, 1}));
+}
+
+// Stopping everything cancels the work under way and every waiting request: no answer is sent.
+TEST_F(QueueTest, CancelAllStopsTheWorkUnderWayAndDropsEveryAnswer) {
+    holdTheQueueWith(0);
+    for (int n = 1; n <= 4; ++n) {
+        dispatcher.receive(workRequest(n).dump());
+    }
+    dispatcher.cancelAll();
+    EXPECT_EQ(sorted(skipped), numbers(0, 4)) << "the one under way saw its cancellation too";
+    EXPECT_TRUE(outbox.messages().empty());
+}
+
+// The waiting requests are bounded: past the capacity a request is refused at once with a clear
+// error, and room made by a cancellation is usable again.
+TEST(DispatcherQueueTest, ARequestPastTheCapacityIsRefusedAsBusy) {
+    Outbox outbox;
+    const std::size_t perRequest =
+        workRequest(10).dump().size() + JSONRPCDispatcher::queuedRequestOverhead;
+    JSONRPCDispatcher dispatcher(outbox.sender(), 3 * perRequest);
+    Gate gate;
+    dispatcher.onRequest("work", [&gate](const json& params, const CallCancellation& call) {
+        if (params.contains("gate")) {
+            gate.pass(call);
+        }
+        return params["n"];
+    });
+    dispatcher.receive(workRequest(10, {{"gate", true}}).dump());
+    gate.waitUntilReached();
+    for (int n = 11; n <= 14; ++n) {
+        dispatcher.receive(workRequest(n).dump());
+    }
+    const auto refused = outbox.messages();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused.front()["id"], 14);
+    EXPECT_EQ(refused.front()["error"]["code"], -32010);
+    EXPECT_EQ(refused.front()["error"]["message"],
+              "Server busy: Too many calls are waiting. Send more once some have been answered.");
+    dispatcher.cancel(11);
+    dispatcher.receive(workRequest(15).dump());
+    gate.open();
+    outbox.waitFor(5);
+    dispatcher.finish();
+    EXPECT_EQ(idsOf(outbox.messages()), (std::vector<json>{14, 10, 12, 13, 15}));
 }
 
 // A quick request is answered before `receive` returns, by the reading thread itself, even while
-// a worker is busy.
+// the queue is busy.
 TEST_F(DispatcherTest, ImmediateRequestIsAnsweredOnTheReadingThread) {
     std::latch started(1), release(1);
     dispatcher.onRequest("slow", [&](const json&, const CallCancellation&) {
@@ -230,7 +414,6 @@ TEST_F(DispatcherTest, CancelledRequestIsToldAndNotAnswered) {
     started.wait();
     dispatcher.cancel("a");
     dispatcher.receive(R"({"jsonrpc":"2.0","id":2,"method":"echo"})");
-    outbox.waitFor(1);
     release.count_down();
     dispatcher.finish();
     EXPECT_TRUE(finished);
@@ -278,36 +461,6 @@ TEST_F(DispatcherTest, IdStillInUseIsRefused) {
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0]["error"]["code"], -32600);
     EXPECT_EQ(messages[1]["result"], "first");
-}
-
-// When the input ends, work that has not begun is withdrawn (nobody is left to read its answer),
-// while the call waits for what is under way; cancelAll stops that too and drops its answer.
-TEST_F(DispatcherTest, EndOfInputWithdrawsAndCancelAllStops) {
-    for (const bool stopEverything : {false, true}) {
-        SCOPED_TRACE(stopEverything ? "cancelAll" : "finish");
-        Outbox answers;
-        JSONRPCDispatcher local(answers.sender());
-        std::latch started(1);
-        std::atomic<const CallCancellation*> seen = nullptr;
-        local.onRequest("slow", [&](const json&, const CallCancellation& call) {
-            seen = &call;
-            started.count_down();
-            while (call.mayStart()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            return json{{"cancelled", call.cancelled()}};
-        });
-        local.receive(R"({"jsonrpc":"2.0","id":1,"method":"slow"})");
-        started.wait();
-        stopEverything ? local.cancelAll() : local.finish();
-        const auto messages = answers.messages();
-        if (stopEverything) {
-            EXPECT_TRUE(messages.empty());
-        } else {
-            ASSERT_EQ(messages.size(), 1u);
-            EXPECT_EQ(messages.front()["result"]["cancelled"], false);
-        }
-    }
 }
 
 } // namespace

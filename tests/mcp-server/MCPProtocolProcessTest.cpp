@@ -1,4 +1,5 @@
 #include "FakeBundle.h"
+#include "HelperPid.h"
 #include "MCPMessages.h"
 #include "MCPProcess.h"
 #include "ScopedEnv.h"
@@ -16,10 +17,11 @@ using nlohmann::json;
 
 namespace {
 
-// The command-line helper of the fixture bundle: prints its arguments joined by "|", and for the
-// query "block" first leaves its process ID in the file "started" beside it and waits until the
-// file "release" appears there.
+// The command-line helper of the fixture bundle: notes its query in the file "log" beside it and
+// prints its arguments joined by "|"; for the query "block" it first leaves its process ID in the
+// file "started" there and waits until the file "release" appears.
 const std::string helperScript = R"(#!/bin/sh
+echo "$3" >> "$(dirname "$0")/log"
 if [ "$3" = block ]; then
     echo $$ > "$(dirname "$0")/started.tmp" && mv "$(dirname "$0")/started.tmp" "$(dirname "$0")/started"
     while [ ! -e "$(dirname "$0")/release" ]; do sleep 0.01; done
@@ -39,15 +41,14 @@ struct ServerProcessTest : testing::Test {
     MCPProcess server{bundle.server().string(), {bundle.server().string()}};
 
     void release() { std::ofstream(bundle.path / "Contents/Helpers/release"); }
+    // The queries of the helpers that ran, one a line, in the order they ran.
+    std::string helperLog() const {
+        std::ifstream log(bundle.path / "Contents/Helpers/log");
+        return {std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    }
     // The process ID of the blocked helper, once it runs.
     std::string blockedHelper() const {
-        const auto started = bundle.path / "Contents/Helpers/started";
-        while (!fs::exists(started)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        std::string pid;
-        std::ifstream(started) >> pid;
-        return pid;
+        return helperPidWhenWritten(bundle.path / "Contents/Helpers/started");
     }
 };
 
@@ -130,7 +131,7 @@ TEST_F(ServerProcessTest, CancelledCallGetsNoAnswer) {
 }
 
 // The call at work finishes; the ones waiting for their turn are answered at once without
-// running, so a client that has left does not keep the server busy with its queue.
+// running, while it still works, so a client that has left does not keep the server busy.
 TEST_F(ServerProcessTest, EndOfInputLetsTheCallAtWorkFinishAndDropsTheQueue) {
     server.send(search(20, "block"));
     blockedHelper();
@@ -138,19 +139,59 @@ TEST_F(ServerProcessTest, EndOfInputLetsTheCallAtWorkFinishAndDropsTheQueue) {
         server.send(search(id, "Lisbon"));
     }
     server.closeInput();
-    release();
-    auto answers = server.readRemaining();
-    EXPECT_EQ(server.finish(), 0);
-    ASSERT_EQ(answers.size(), 5u);
-    std::ranges::sort(answers, {}, [](const json& answer) { return answer["id"].get<int>(); });
-    EXPECT_EQ(answers[0]["result"]["content"][0]["text"], "cities|search|block|");
-    for (std::size_t at = 1; at < answers.size(); ++at) {
-        EXPECT_EQ(answers[at]["result"]["isError"], true) << answers[at];
+    for (int id = 21; id <= 24; ++id) {
+        const auto answer = server.readMessage();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ((*answer)["id"], id);
+        EXPECT_EQ((*answer)["result"]["isError"], true) << *answer;
     }
+    release();
+    const auto last = server.readMessage();
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ((*last)["id"], 20);
+    EXPECT_EQ((*last)["result"]["content"][0]["text"], "cities|search|block|");
+    EXPECT_EQ(server.finish(), 0);
+    EXPECT_TRUE(server.readRemaining().empty());
+    EXPECT_EQ(helperLog(), "block\n");
 }
 
-bool processGone(const std::string& pid) {
-    return !fs::exists("/proc/" + pid);
+// Calls sent together run one after another in the order they arrived, and are answered in it.
+// While they wait behind a call that does not end (as behind an app that does not answer), the
+// server keeps reading: a ping is answered at once, and a cancelled call is taken out of the
+// queue and never runs.
+TEST_F(ServerProcessTest, CallsRunInArrivalOrderWhileTheServerKeepsReading) {
+    server.send(search(1, "block"));
+    blockedHelper();
+    std::string expectedLog = "block\n";
+    std::vector<json> expectedIds{1};
+    for (int id = 2; id <= 40; ++id) {
+        server.send(search(id, "q" + std::to_string(id)));
+        if (id != 17) {
+            expectedLog += "q" + std::to_string(id) + "\n";
+            expectedIds.push_back(id);
+        }
+    }
+    server.send(mcpRequest("ping", "ping"));
+    const auto ping = server.readMessage();
+    ASSERT_TRUE(ping.has_value());
+    EXPECT_EQ((*ping)["id"], "ping");
+    server.send(json{{"jsonrpc", "2.0"},
+                     {"method", "notifications/cancelled"},
+                     {"params", {{"requestId", 17}}}});
+    server.send(mcpRequest("ping2", "ping"));
+    ASSERT_TRUE(server.readMessage().has_value());
+    release();
+    std::vector<json> ids;
+    for (std::size_t count = 0; count < expectedIds.size(); ++count) {
+        const auto answer = server.readMessage();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ((*answer)["result"]["isError"], false) << *answer;
+        ids.push_back((*answer)["id"]);
+    }
+    EXPECT_EQ(ids, expectedIds);
+    EXPECT_EQ(server.finish(), 0);
+    EXPECT_TRUE(server.readRemaining().empty());
+    EXPECT_EQ(helperLog(), expectedLog);
 }
 
 TEST_F(ServerProcessTest, CancelledCallEndsItsHelper) {

@@ -1,5 +1,8 @@
 #include "mcp-server/NativeOperationExecutor.h"
 
+#include "HelperPid.h"
+
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -222,35 +225,17 @@ TEST_F(NativeOperationExecutorTest, ConcurrentCallsRunOneAfterAnother) {
         << lines;
 }
 
-bool processGone(const std::string& pid) {
-    return !fs::exists("/proc/" + pid);
-}
-
-// Takes the full 25 s of the time limit.
+// Takes the full 25 s of the time limit. The helper is terminated and reaped before the call
+// answers, so it is gone by then: a zombie or a survivor would still be listed.
 TEST_F(NativeOperationExecutorTest, SlowHelperIsTerminatedAndReaped) {
     const auto pidFile = root / "pid";
-    installHelper(R"(echo $$ > "$1"; exec sleep 30)");
+    installHelper(R"(echo $$ > "$1.tmp"; mv "$1.tmp" "$1"; exec sleep 30)");
     const auto result = NativeOperationExecutor(bundle).execute({pidFile.string()});
     EXPECT_EQ(result, (Result{false, "App operation timed out. Inspect current state before "
                                      "retrying a change."}));
     EXPECT_EQ(operationFolders(), std::vector<std::string>{});
-    std::istringstream pidText(readFile(pidFile));
-    std::string pid;
-    pidText >> pid;
-    ASSERT_FALSE(pid.empty());
-    // Terminated and collected, it leaves /proc soon; a zombie or a survivor would stay.
-    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!processGone(pid) && std::chrono::steady_clock::now() < patience) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const std::string pid = helperPidWhenWritten(pidFile);
     EXPECT_TRUE(processGone(pid)) << readFile("/proc/" + pid + "/stat");
-}
-
-std::string pidIn(const fs::path& file) {
-    std::istringstream text(readFile(file));
-    std::string pid;
-    text >> pid;
-    return pid;
 }
 
 // A cancelled call ends its helper at once (not at the time limit) and reaps it before it returns,
@@ -262,39 +247,52 @@ TEST_F(NativeOperationExecutorTest, CancelledCallEndsAndReapsItsHelper) {
     CallCancellation call;
     Result result;
     std::thread running([&] { result = executor.execute({pidFile.string()}, call); });
-    while (!fs::exists(pidFile)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const std::string pid = helperPidWhenWritten(pidFile);
     const auto started = std::chrono::steady_clock::now();
     call.cancel();
     running.join();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     EXPECT_FALSE(result.success);
-    EXPECT_TRUE(processGone(pidIn(pidFile)));
+    EXPECT_TRUE(processGone(pid));
 }
 
-// A cancelled call never starts; a withdrawn one (its client has gone) still runs when it finds
-// the executor free, but not when it had to wait behind another call.
-TEST_F(NativeOperationExecutorTest, CancelledOrWithdrawnWhileWaitingRunsNoHelper) {
-    installHelper(R"(touch "$1"; [ "$2" = slow ] && sleep 0.3; exit 0)");
+// A call withdrawn (its client has gone before its turn) or cancelled runs no helper, and says so
+// at once, even while another call holds the executor.
+TEST_F(NativeOperationExecutorTest, CallThatMayNotStartRunsNoHelper) {
+    installHelper(R"(touch "$1"
+if [ "$2" = slow ]; then
+    i=0; while [ ! -e "$1.release" ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done
+fi)");
     NativeOperationExecutor executor(bundle);
     CallCancellation cancelled;
     cancelled.cancel();
-    EXPECT_FALSE(executor.execute({(root / "cancelled").string()}, cancelled).success);
-    EXPECT_FALSE(fs::exists(root / "cancelled"));
-
     CallCancellation withdrawn;
     withdrawn.withdraw();
-    EXPECT_TRUE(executor.execute({(root / "free").string()}, withdrawn).success);
-    EXPECT_TRUE(fs::exists(root / "free"));
-
-    std::thread slow([&] { executor.execute({(root / "slow").string(), "slow"}); });
-    while (!fs::exists(root / "slow")) {
+    const std::pair<const CallCancellation*, Result> cases[] = {
+        {&cancelled, {false, "App operation was cancelled."}},
+        {&withdrawn, {false, "App operation was not started: the client closed the connection."}},
+    };
+    const auto slow = root / "slow";
+    std::atomic<bool> slowEnded = false;
+    std::thread running([&] {
+        executor.execute({slow.string(), "slow"});
+        slowEnded = true;
+    });
+    while (!fs::exists(slow)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_FALSE(executor.execute({(root / "queued").string()}, withdrawn).success);
-    slow.join();
-    EXPECT_FALSE(fs::exists(root / "queued"));
+    for (const auto& [call, expected] : cases) {
+        const auto marker = root / "ran";
+        EXPECT_EQ(executor.execute({marker.string()}, *call), expected);
+        EXPECT_FALSE(slowEnded) << "it did not wait for the call under way";
+        EXPECT_FALSE(fs::exists(marker));
+    }
+    std::ofstream(root / "slow.release");
+    running.join();
+    for (const auto& [call, expected] : cases) {
+        EXPECT_EQ(executor.execute({(root / "ran").string()}, *call), expected);
+    }
+    EXPECT_FALSE(fs::exists(root / "ran"));
 }
 
 } // namespace

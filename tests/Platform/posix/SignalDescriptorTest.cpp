@@ -1,0 +1,31 @@
+#include "Platform/posix/SignalDescriptor.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+namespace {
+
+bool isBlocked(int signal) {
+    sigset_t current;
+    ::pthread_sigmask(SIG_BLOCK, nullptr, &current);
+    return sigismember(&current, signal) == 1;
+}
+
+// A signal sent while the descriptor exists waits to be read instead of ending the process, and
+// is read once; afterwards the signal is no longer blocked.
+TEST(SignalDescriptorTest, SignalsWaitToBeReadWhileItExists) {
+    {
+        Posix::SignalDescriptor signals{SIGUSR1, SIGUSR2};
+        ASSERT_TRUE(signals.isOpen()) << signals.error().message();
+        EXPECT_TRUE(isBlocked(SIGUSR1));
+        EXPECT_EQ(signals.take(), std::nullopt);
+        ::pthread_kill(::pthread_self(), SIGUSR2);
+        EXPECT_EQ(signals.take(), SIGUSR2);
+        EXPECT_EQ(signals.take(), std::nullopt);
+    }
+    EXPECT_FALSE(isBlocked(SIGUSR1));
+    EXPECT_FALSE(isBlocked(SIGUSR2));
+}
+
+} // namespace
