@@ -2,6 +2,7 @@
 
 #include "Automation/AgentControl.h"
 #include "Automation/AppNotifications.h"
+#include "DesktopIdentity.h"
 #include "HeadlessDisplay.h"
 #include "MenuBarLabel.h"
 #include "MenuBarWindow.h"
@@ -37,7 +38,7 @@ int QuorvelApp::run(int argc, char** argv) {
     HeadlessDisplay::prepare();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    QApplication::setDesktopFileName(QStringLiteral("dev.tessom.quorvel"));
+    DesktopIdentity::apply(UpdateKit::MainBundle::path());
     QApplication::setStyle(new ThemeStyle);
 
     const QStringList arguments = QApplication::arguments().mid(1);
