@@ -3,7 +3,7 @@
 #include "Automation/AgentControl.h"
 #include "Automation/AppNotifications.h"
 #include "DesktopIdentity.h"
-#include "HeadlessDisplay.h"
+#include "DisplayPlatform.h"
 #include "MenuBarLabel.h"
 #include "MenuBarWindow.h"
 #include "Model/Clock.h"
@@ -35,8 +35,7 @@
 #include <QVBoxLayout>
 
 int QuorvelApp::run(int argc, char** argv) {
-    HeadlessDisplay::prepare();
-    QApplication application(argc, argv);
+    const auto application = DisplayPlatform::makeApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     DesktopIdentity::apply(UpdateKit::MainBundle::path());
     QApplication::setStyle(new ThemeStyle);
