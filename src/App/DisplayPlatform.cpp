@@ -160,6 +160,16 @@ Probes systemProbes() {
     return {xServerAnswers, compositorAnswers, pluginInstalled};
 }
 
+bool isXWayland() {
+    return QGuiApplication::platformName() == QLatin1String("xcb") &&
+           (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+            qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland"));
+}
+
+bool showsWindowsWithoutFocus() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
     const Session session = currentSession();
     const Choice choice = choose(session, systemProbes());

@@ -41,6 +41,13 @@ Choice choose(const Session& session, const Probes& probes);
 Session currentSession();
 Probes systemProbes();
 
+// The running application's windows are X11 windows of a Wayland session (XWayland), whose
+// compositor may place and focus managed X11 windows as it likes (sway, weston do).
+bool isXWayland();
+// The compositor, not the app, decides whether a new window takes the keyboard focus (native
+// Wayland): a window that must not take it is shown only when the user asks for it.
+bool showsWindowsWithoutFocus();
+
 // Chooses, says the note, and makes the application on that platform. Programs the app starts
 // later get the environment as it was, so their own choice is theirs.
 std::unique_ptr<QApplication> makeApplication(int& argc, char** argv);

@@ -184,6 +184,8 @@ void QuorvelApp::quit() {
 }
 
 void QuorvelApp::reopen(const QStringList& arguments) {
+    // Opening the app again is the request a strip that does not show itself waits for.
+    m_statusItem->presentStrip();
     m_delegate.applicationShouldHandleReopen(hasVisibleWindows());
     if (MenuBarLabel::asksForSettings(arguments)) {
         openSettings();

@@ -1,5 +1,6 @@
 #include "StatusItemHost.h"
 
+#include "DisplayPlatform.h"
 #include "StatusNotifierItem.h"
 #include "StripStatusItem.h"
 #include "SystemTray.h"
@@ -202,7 +203,7 @@ std::unique_ptr<StatusItem> StatusItemHost::make(Kind kind) {
     case Kind::trayIcon:
         return std::make_unique<TrayIconStatusItem>();
     case Kind::strip:
-        return std::make_unique<StripStatusItem>();
+        return std::make_unique<StripStatusItem>(DisplayPlatform::showsWindowsWithoutFocus());
     }
     return nullptr;
 }
@@ -216,6 +217,12 @@ void StatusItemHost::adopt(std::unique_ptr<StatusItem> item, Kind kind) {
     connect(m_item.get(), &StatusItem::shown, this, &StatusItemHost::shown);
     m_item->setContent(m_content);
     emit switched(kind);
+}
+
+void StatusItemHost::presentStrip() {
+    if (m_kind == Kind::strip) {
+        static_cast<StripStatusItem&>(*m_item).present();
+    }
 }
 
 void StatusItemHost::scheduleRefresh() {

@@ -49,6 +49,9 @@ public:
     // The menu shown for hosts that ask the item to show its own (made when first needed).
     QMenu* popupMenu() const { return m_popup.get(); }
 
+    // Shows the strip when it waits for the user's request (see StripStatusItem).
+    void presentStrip();
+
 public slots:
     // Something the content depends on changed. The content is computed once, after every change
     // made in the same turn of the event loop, so that a change that also refreshes the clock

@@ -1,6 +1,9 @@
 #include "App/StatusStripWindow.h"
 
+#include "App/StripStatusItem.h"
+
 #include <QImage>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 TEST(StatusStripWindowPlacement, SitsAtTheTopRightOfTheAvailableArea) {
@@ -30,5 +33,26 @@ TEST(StatusStripWindowTest, ItsBackgroundFollowsTheDesktopsScheme) {
         EXPECT_EQ(strip.size(), QSize(72, 24));
         const QColor corner = strip.grab().toImage().pixelColor(0, 0);
         EXPECT_EQ(corner.lightnessF() < 0.5, dark) << "dark " << dark;
+    }
+}
+
+// Where showing a window can take the keyboard focus (native Wayland) the strip does not show
+// itself, at start or when the panel's tray goes away, and appears only when presented.
+TEST(StripStatusItemTest, AStripThatWaitsShowsOnlyWhenPresented) {
+    QImage label(30, 18, QImage::Format_ARGB32_Premultiplied);
+    label.fill(Qt::transparent);
+    for (const bool showsItself : {true, false}) {
+        StripStatusItem item(showsItself);
+        QSignalSpy shown(&item, &StatusItem::shown);
+        StatusItemContent content;
+        content.labelImage = label;
+        content.accessibleText = QStringLiteral("Quorvel");
+        item.setContent(content);
+        EXPECT_EQ(item.window().isVisible(), showsItself);
+        EXPECT_EQ(shown.count(), showsItself ? 1 : 0);
+        item.present();
+        item.present();
+        EXPECT_TRUE(item.window().isVisible());
+        EXPECT_EQ(shown.count(), 1);
     }
 }
