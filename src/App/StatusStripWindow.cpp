@@ -62,7 +62,8 @@ void StatusStripWindow::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (event->button() == Qt::LeftButton) {
-        emit clicked();
+        const QPoint origin = event->globalPosition().toPoint() - event->position().toPoint();
+        emit clicked(QRect(origin, size()));
     } else if (event->button() == Qt::RightButton) {
         emit menuRequested(event->globalPosition().toPoint());
     }

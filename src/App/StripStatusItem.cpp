@@ -2,8 +2,7 @@
 
 StripStatusItem::StripStatusItem(bool showsItself, QObject* parent)
     : StatusItem(parent), m_showsItself(showsItself) {
-    connect(&m_window, &StatusStripWindow::clicked, this,
-            [this] { emit activated(m_window.frameGeometry()); });
+    connect(&m_window, &StatusStripWindow::clicked, this, &StatusItem::activated);
     connect(&m_window, &StatusStripWindow::menuRequested, this, &StatusItem::menuRequested);
 }
 

@@ -2,7 +2,9 @@
 
 #include "App/StripStatusItem.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -55,4 +57,22 @@ TEST(StripStatusItemTest, AStripThatWaitsShowsOnlyWhenPresented) {
         EXPECT_TRUE(item.window().isVisible());
         EXPECT_EQ(shown.count(), 1);
     }
+}
+
+// The window manager may move the framed strip without Qt hearing of it (openbox did: Qt kept
+// (0, 0) while the strip sat at the top-right, and the list opened at the far left). The click
+// itself says where the strip is.
+TEST(StatusStripWindowTest, AClickReportsWhereTheStripIsOnScreen) {
+    QImage label(30, 18, QImage::Format_ARGB32_Premultiplied);
+    label.fill(Qt::transparent);
+    StatusStripWindow strip;
+    strip.setImage(label, false);
+    strip.move(0, 0);
+    QSignalSpy clicked(&strip, &StatusStripWindow::clicked);
+    const QPointF inside(10, 8);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, inside, QPointF(1260, 8),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&strip, &release);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked[0][0].toRect(), QRect(QPoint(1250, 0), strip.size()));
 }
