@@ -149,7 +149,8 @@ TEST(AgentHandoffSectionDesktopTest, AFailingOpenerShowsTheManualTexts) {
     desktop.failOpener(1);
     const HandoffBundle bundle;
     const QString directory = QString::fromStdString(bundle.handoffDirectory());
-    DesktopWorkspace workspace(std::nullopt);
+    // The failing opener always ends; a grace this long hears its status on a loaded machine.
+    DesktopWorkspace workspace(std::nullopt, std::chrono::seconds(60));
     AgentHandoffSection section(
         QStringLiteral("Quorvel"),
         AgentHandoffSection::Paths{QString::fromStdString(bundle.executable()), directory},

@@ -37,6 +37,9 @@ private:
 
 class DesktopWorkspaceTest : public ::testing::Test {
 protected:
+    // The stand-in openers always end; a grace this long hears their status on a loaded machine.
+    static constexpr std::chrono::seconds patient{60};
+
     ~DesktopWorkspaceTest() override {
         thread.quit();
         thread.wait();
@@ -100,7 +103,7 @@ TEST_F(DesktopWorkspaceTest, ARevealNothingShowsFails) {
     };
     for (const auto& c : cases) {
         c.arrange();
-        EXPECT_FALSE(DesktopWorkspace(connection("caller")).reveal(package)) << c.name;
+        EXPECT_FALSE(DesktopWorkspace(connection("caller"), patient).reveal(package)) << c.name;
     }
 }
 
@@ -133,7 +136,7 @@ TEST_F(DesktopWorkspaceTest, OpensOnlyWhatAHandlerTakes) {
         if (c.handled)
             fresh.handle(c.handled);
         fresh.failOpener(c.openerStatus);
-        EXPECT_EQ(DesktopWorkspace(std::nullopt).open(c.url), c.opened) << c.name;
+        EXPECT_EQ(DesktopWorkspace(std::nullopt, patient).open(c.url), c.opened) << c.name;
         EXPECT_EQ(fresh.opened(), c.openerGot) << c.name;
     }
 }
