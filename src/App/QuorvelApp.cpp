@@ -2,7 +2,8 @@
 
 #include "Automation/AgentControl.h"
 #include "Automation/AppNotifications.h"
-#include "HeadlessDisplay.h"
+#include "DesktopIdentity.h"
+#include "DisplayPlatform.h"
 #include "MenuBarLabel.h"
 #include "MenuBarWindow.h"
 #include "Model/Clock.h"
@@ -36,10 +37,9 @@
 #include <QVBoxLayout>
 
 int QuorvelApp::run(int argc, char** argv) {
-    HeadlessDisplay::prepare();
-    QApplication application(argc, argv);
+    const auto application = DisplayPlatform::makeApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    QApplication::setDesktopFileName(QStringLiteral("dev.tessom.quorvel"));
+    DesktopIdentity::apply(UpdateKit::MainBundle::path());
     QApplication::setStyle(new ThemeStyle);
 
     const QStringList arguments = QApplication::arguments().mid(1);
@@ -190,6 +190,8 @@ void QuorvelApp::quit() {
 // As a click on a running app's icon: its windows come to the front, or, when the user can see
 // none, the delegate asks for the settings.
 void QuorvelApp::reopen(const QStringList& arguments) {
+    // Opening the app again is the request a strip that does not show itself waits for.
+    m_statusItem->presentStrip();
     const bool visible = hasVisibleWindows();
     if (visible) {
         bringWindowsForward();

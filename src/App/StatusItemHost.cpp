@@ -1,5 +1,6 @@
 #include "StatusItemHost.h"
 
+#include "DisplayPlatform.h"
 #include "StatusNotifierItem.h"
 #include "StripStatusItem.h"
 #include "SystemTray.h"
@@ -11,6 +12,8 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QMenu>
+#include <QPointer>
+#include <algorithm>
 
 namespace {
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
@@ -21,6 +24,8 @@ StatusItemHost::StatusItemHost(std::optional<QDBusConnection> bus, SystemTray& t
     : QObject(parent), m_bus(std::move(bus)), m_tray(tray),
       m_iconThemePath(std::move(iconThemePath)), m_source(std::move(content)),
       m_content(m_source()) {
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &StatusItemHost::retryItem);
     connect(&m_tray, &SystemTray::availabilityChanged, this, &StatusItemHost::choose);
     if (m_bus) {
         const QString& watcher = StatusNotifierItem::watcherService;
@@ -31,6 +36,9 @@ StatusItemHost::StatusItemHost(std::optional<QDBusConnection> bus, SystemTray& t
         m_bus->connect(watcher, watcherPath, watcher,
                        QStringLiteral("StatusNotifierHostRegistered"), this,
                        SLOT(hostRegistered()));
+        m_bus->connect(watcher, watcherPath, watcher,
+                       QStringLiteral("StatusNotifierItemUnregistered"), this,
+                       SLOT(watcherDroppedItem(QString)));
         const auto* daemon = m_bus->interface();
         if (daemon && daemon->isServiceRegistered(watcher).value()) {
             watcherAppeared();
@@ -46,6 +54,10 @@ StatusItemHost::~StatusItemHost() = default;
 
 void StatusItemHost::watcherOwnerChanged(const QString&, const QString&, const QString& newOwner) {
     ++m_watcherGeneration;
+    // A new watcher starts afresh, whatever the previous one did with the item.
+    m_itemMissing = false;
+    m_retry.stop();
+    m_retryDelay = firstRetryDelay;
     if (newOwner.isEmpty()) {
         m_watcherReady = false;
         choose();
@@ -59,16 +71,19 @@ void StatusItemHost::watcherOwnerChanged(const QString&, const QString&, const Q
     choose();
 }
 
+QDBusPendingCallWatcher* StatusItemHost::readWatcherProperty(const QString& name) {
+    auto get = QDBusMessage::createMethodCall(StatusNotifierItem::watcherService, watcherPath,
+                                              QStringLiteral("org.freedesktop.DBus.Properties"),
+                                              QStringLiteral("Get"))
+               << StatusNotifierItem::watcherService << name;
+    return new QDBusPendingCallWatcher(m_bus->asyncCall(get), this);
+}
+
 // Registering at once keeps the switch quick; a watcher that says it has no host yet sends the
 // item back to the tray or the strip until a host registers.
 void StatusItemHost::watcherAppeared() {
     m_watcherReady = true;
-    auto get = QDBusMessage::createMethodCall(StatusNotifierItem::watcherService, watcherPath,
-                                              QStringLiteral("org.freedesktop.DBus.Properties"),
-                                              QStringLiteral("Get"))
-               << StatusNotifierItem::watcherService
-               << QStringLiteral("IsStatusNotifierHostRegistered");
-    auto* call = new QDBusPendingCallWatcher(m_bus->asyncCall(get), this);
+    auto* call = readWatcherProperty(QStringLiteral("IsStatusNotifierHostRegistered"));
     const quint64 generation = m_watcherGeneration;
     connect(call, &QDBusPendingCallWatcher::finished, this,
             [this, generation](QDBusPendingCallWatcher* w) {
@@ -94,11 +109,63 @@ void StatusItemHost::hostRegistered() {
     }
 }
 
+// The watcher names the items it dropped; GNOME's drops one that fails while the shell starts.
+void StatusItemHost::watcherDroppedItem(const QString& watcherItemName) {
+    if (m_kind == Kind::notifierItem &&
+        static_cast<StatusNotifierItem&>(*m_item).isNamedBy(watcherItemName)) {
+        itemMissing();
+    }
+}
+
+// An accepted item may still have been dropped before the answer came: the watcher's list says.
+void StatusItemHost::itemRegistrationAnswered(StatusNotifierItem& item, bool accepted) {
+    if (!accepted) {
+        itemMissing();
+        return;
+    }
+    auto* call = readWatcherProperty(QStringLiteral("RegisteredStatusNotifierItems"));
+    connect(call, &QDBusPendingCallWatcher::finished, this,
+            [this, asked = QPointer(&item)](QDBusPendingCallWatcher* w) {
+                itemListAnswered(w, asked);
+            });
+}
+
+void StatusItemHost::itemListAnswered(QDBusPendingCallWatcher* call,
+                                      const QPointer<StatusNotifierItem>& item) {
+    call->deleteLater();
+    const QDBusPendingReply<QDBusVariant> reply = *call;
+    // A watcher without the list is taken at its word.
+    if (!item || item != m_item.get() || !reply.isValid()) {
+        return;
+    }
+    const QStringList listed = reply.value().variant().toStringList();
+    if (std::none_of(listed.begin(), listed.end(),
+                     [&](const QString& name) { return item->isNamedBy(name); })) {
+        itemMissing();
+        return;
+    }
+    m_retryDelay = firstRetryDelay;
+}
+
+// The item goes (the tray icon or the strip stands in) and a new one is tried after a pause that
+// grows while the watcher keeps refusing.
+void StatusItemHost::itemMissing() {
+    m_itemMissing = true;
+    choose();
+    m_retry.start(m_retryDelay);
+    m_retryDelay = std::min(m_retryDelay * 2, longestRetryDelay);
+}
+
+void StatusItemHost::retryItem() {
+    m_itemMissing = false;
+    choose();
+}
+
 void StatusItemHost::choose() {
     for (const Kind kind : {Kind::notifierItem, Kind::trayIcon, Kind::strip}) {
-        const bool offered = kind == Kind::strip ||
-                             (kind == Kind::trayIcon && m_tray.available()) ||
-                             (kind == Kind::notifierItem && m_bus && m_watcherReady);
+        const bool offered =
+            kind == Kind::strip || (kind == Kind::trayIcon && m_tray.available()) ||
+            (kind == Kind::notifierItem && m_bus && m_watcherReady && !m_itemMissing);
         if (!offered) {
             continue;
         }
@@ -121,13 +188,22 @@ std::unique_ptr<StatusItem> StatusItemHost::make(Kind kind) {
         if (!item->publish()) {
             return nullptr;
         }
+        // Queued: the answer may replace the item, which must not be destroyed while it signals.
+        connect(
+            item.get(), &StatusNotifierItem::registrationAnswered, this,
+            [this, sent = QPointer(item.get())](bool accepted) {
+                if (sent && sent == m_item.get()) {
+                    itemRegistrationAnswered(*sent, accepted);
+                }
+            },
+            Qt::QueuedConnection);
         item->registerWithWatcher();
         return item;
     }
     case Kind::trayIcon:
         return std::make_unique<TrayIconStatusItem>();
     case Kind::strip:
-        return std::make_unique<StripStatusItem>();
+        return std::make_unique<StripStatusItem>(DisplayPlatform::showsWindowsWithoutFocus());
     }
     return nullptr;
 }
@@ -141,6 +217,12 @@ void StatusItemHost::adopt(std::unique_ptr<StatusItem> item, Kind kind) {
     connect(m_item.get(), &StatusItem::shown, this, &StatusItemHost::shown);
     m_item->setContent(m_content);
     emit switched(kind);
+}
+
+void StatusItemHost::presentStrip() {
+    if (m_kind == Kind::strip) {
+        static_cast<StripStatusItem&>(*m_item).present();
+    }
 }
 
 void StatusItemHost::scheduleRefresh() {

@@ -4,11 +4,15 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QMenu;
+class StatusNotifierItem;
 class QDBusPendingCallWatcher;
 class SystemTray;
 
@@ -16,10 +20,15 @@ class SystemTray;
 // StatusNotifierItem while a watcher with a host is on the session bus (registered when the
 // watcher appears, again when it restarts), else the tray icon while an XEmbed tray exists, else
 // the strip window. It switches both ways as soon as the desktop changes, and the old item is
-// gone before the new one shows, so there are never two.
+// gone before the new one shows, so there are never two. A watcher that refuses or drops the item
+// while it runs (GNOME's, while the shell starts) gets a new item after a short, growing pause;
+// until one stays registered the tray icon or the strip stands in.
 class StatusItemHost : public QObject {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds firstRetryDelay{1000};
+    static constexpr std::chrono::milliseconds longestRetryDelay{30'000};
+
     enum class Kind { notifierItem, trayIcon, strip };
     using ContentSource = std::function<StatusItemContent()>;
 
@@ -40,6 +49,9 @@ public:
     // The menu shown for hosts that ask the item to show its own (made when first needed).
     QMenu* popupMenu() const { return m_popup.get(); }
 
+    // Shows the strip when it waits for the user's request (see StripStatusItem).
+    void presentStrip();
+
 public slots:
     // Something the content depends on changed. The content is computed once, after every change
     // made in the same turn of the event loop, so that a change that also refreshes the clock
@@ -56,10 +68,17 @@ signals:
 private slots:
     void watcherOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
     void hostRegistered();
+    void watcherDroppedItem(const QString& watcherItemName);
 
 private:
     void watcherAppeared();
+    // The answer arrives as the returned call's finished().
+    QDBusPendingCallWatcher* readWatcherProperty(const QString& name);
     void hostRegistrationAnswered(QDBusPendingCallWatcher* call, quint64 generation);
+    void itemRegistrationAnswered(StatusNotifierItem& item, bool accepted);
+    void itemListAnswered(QDBusPendingCallWatcher* call, const QPointer<StatusNotifierItem>& item);
+    void itemMissing();
+    void retryItem();
     void choose();
     std::unique_ptr<StatusItem> make(Kind kind);
     void adopt(std::unique_ptr<StatusItem> item, Kind kind);
@@ -78,5 +97,9 @@ private:
     bool m_watcherReady = false;
     // Bumped whenever the watcher changes, so an answer from a previous watcher is dropped.
     quint64 m_watcherGeneration = 0;
+    // The watcher refused or dropped the item; a new one is offered when m_retry fires.
+    bool m_itemMissing = false;
+    QTimer m_retry;
+    std::chrono::milliseconds m_retryDelay = firstRetryDelay;
     bool m_refreshPending = false;
 };

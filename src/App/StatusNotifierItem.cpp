@@ -61,11 +61,22 @@ void StatusNotifierItem::registerWithWatcher() {
     auto* pending = new QDBusPendingCallWatcher(m_connection.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
-        if (!w->isError() && !m_announced) {
+        const bool accepted = !w->isError();
+        if (accepted && !m_announced) {
             m_announced = true;
             emit shown();
         }
+        emit registrationAnswered(accepted);
     });
+}
+
+bool StatusNotifierItem::isNamedBy(const QString& watcherItemName) const {
+    for (const QString& busName : {m_serviceName, m_connection.baseService()}) {
+        if (watcherItemName == busName || watcherItemName.startsWith(busName + QLatin1Char('/'))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void StatusNotifierItem::setContent(const StatusItemContent& content) {

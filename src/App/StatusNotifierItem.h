@@ -24,7 +24,11 @@ public:
 
     // Claims the item's bus name and object paths; false when the bus refuses any of them.
     bool publish();
+    // Asks the watcher to show the item; registrationAnswered() tells how it answered.
     void registerWithWatcher();
+    // Whether a watcher's name for an item (as in RegisteredStatusNotifierItems and its signals:
+    // the bus name, well-known or unique, optionally followed by the object path) is this item.
+    bool isNamedBy(const QString& watcherItemName) const;
     void setContent(const StatusItemContent& content) override;
 
     const StatusItemContent& content() const { return m_content; }
@@ -35,6 +39,9 @@ public:
 
     void activate(int x, int y);
     void showMenu(int x, int y);
+
+signals:
+    void registrationAnswered(bool accepted);
 
 private:
     void unpublish();

@@ -1,5 +1,7 @@
 #include "StatusStripWindow.h"
 
+#include "DisplayPlatform.h"
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +20,11 @@ StatusStripWindow::StatusStripWindow(QWidget* parent)
     // Lets desktop tools tell the strip from the app's other windows.
     setWindowRole(QStringLiteral("status-strip"));
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // XWayland compositors manage X11 windows their own way (sway centres and focuses them); one
+    // the window manager leaves alone keeps its place, stays above and never takes the focus.
+    if (DisplayPlatform::isXWayland()) {
+        setWindowFlag(Qt::X11BypassWindowManagerHint);
+    }
     // A panel that comes or goes changes the available area: move out from under it.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         connect(screen, &QScreen::availableGeometryChanged, this, &StatusStripWindow::place);
@@ -55,7 +62,8 @@ void StatusStripWindow::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (event->button() == Qt::LeftButton) {
-        emit clicked();
+        const QPoint origin = event->globalPosition().toPoint() - event->position().toPoint();
+        emit clicked(QRect(origin, size()));
     } else if (event->button() == Qt::RightButton) {
         emit menuRequested(event->globalPosition().toPoint());
     }

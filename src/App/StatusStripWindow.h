@@ -17,7 +17,10 @@ public:
     static QPoint placement(const QRect& available, QSize size);
 
 signals:
-    void clicked();
+    // `anchor` is where the strip is on screen, as the click reports it: the window manager may
+    // have moved the strip without Qt's idea of its position following (openbox, when it frames
+    // the strip).
+    void clicked(const QRect& anchor);
     void menuRequested(const QPoint& position);
 
 protected:

@@ -1,8 +1,8 @@
 #include "StripStatusItem.h"
 
-StripStatusItem::StripStatusItem(QObject* parent) : StatusItem(parent) {
-    connect(&m_window, &StatusStripWindow::clicked, this,
-            [this] { emit activated(m_window.frameGeometry()); });
+StripStatusItem::StripStatusItem(bool showsItself, QObject* parent)
+    : StatusItem(parent), m_showsItself(showsItself) {
+    connect(&m_window, &StatusStripWindow::clicked, this, &StatusItem::activated);
     connect(&m_window, &StatusStripWindow::menuRequested, this, &StatusItem::menuRequested);
 }
 
@@ -14,6 +14,12 @@ void StripStatusItem::setContent(const StatusItemContent& content) {
     m_window.setImage(content.labelImage, content.dark);
     m_window.setToolTip(content.accessibleText);
     m_window.setAccessibleName(content.accessibleText);
+    if (m_showsItself) {
+        present();
+    }
+}
+
+void StripStatusItem::present() {
     if (!m_window.isVisible()) {
         m_window.show();
         emit shown();

@@ -62,15 +62,18 @@ void CurrentCityLocation::find() {
     setLoading(true);
     if (!m_source) {
         m_source = m_sources(this);
+        connect(m_source, &LocationSource::accepted, this, &CurrentCityLocation::accepted);
         connect(m_source, &LocationSource::fixed, this, &CurrentCityLocation::positionUpdated);
         connect(m_source, &LocationSource::failed, this, &CurrentCityLocation::failed);
     }
     m_requestedFix = false;
-    requestFix();
+    m_source->requestFix();
 }
 
-void CurrentCityLocation::requestFix() {
-    if (m_requestedFix)
+// The time-out runs from the moment the service took the request: a permission prompt before
+// that may take as long as the user needs.
+void CurrentCityLocation::accepted() {
+    if (!m_isLoading || m_requestedFix)
         return;
     m_requestedFix = true;
     QPointer<CurrentCityLocation> self(this);
@@ -78,7 +81,6 @@ void CurrentCityLocation::requestFix() {
         if (self)
             self->fail(notFoundMessage);
     });
-    m_source->requestFix(timeoutDelay);
 }
 
 void CurrentCityLocation::cancel() {

@@ -49,7 +49,7 @@ signals:
     void messageChanged();
 
 private:
-    void requestFix();
+    void accepted();
     void positionUpdated(const LocationSource::Fix& fix);
     void failed(LocationSource::Failure failure);
     void resolve(double latitude, double longitude);

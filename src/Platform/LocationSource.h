@@ -2,10 +2,11 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <chrono>
 #include <optional>
 
-// Where the computer is: one coarse position fix on request. Answers with fixed() or failed().
+// Where the computer is: one coarse position fix on request. A request is first accepted (once
+// the desktop has asked the user, where it asks) and then answered with fixed(), or it ends with
+// failed() at any point.
 class LocationSource : public QObject {
     Q_OBJECT
 public:
@@ -16,19 +17,20 @@ public:
         // Metres; absent when the source did not say.
         std::optional<double> horizontalAccuracy;
     };
-    // refused: the user or the system denied access, or no location service is running;
-    // unavailable: this computer has no way to locate itself; lost: the source failed after it
-    // had started.
+    // refused: the user or the system denied access; unavailable: this computer has no location
+    // service; lost: the source failed after it had started.
     enum class Failure { refused, unavailable, lost };
     Q_ENUM(Failure)
 
     using QObject::QObject;
 
-    // Asks for one fix within `timeout`; the source may answer several times until stop().
-    virtual void requestFix(std::chrono::milliseconds timeout) = 0;
+    // Asks for one fix; the source may answer several times until stop().
+    virtual void requestFix() = 0;
     virtual void stop() = 0;
 
 signals:
+    // The service took the request and is locating the computer.
+    void accepted();
     void fixed(const LocationSource::Fix& fix);
     void failed(LocationSource::Failure failure);
 };

@@ -135,6 +135,7 @@ bool LoginItemAutostart::registerItem(QString* error) {
                                          "Type=Application\n"
                                          "Name=Quorvel\n"
                                          "Exec=%1\n"
+                                         "StartupWMClass=Quorvel\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(execArgument(m_executable));
     return FileReplacement::write(m_entryPath, entry.toUtf8(), error);

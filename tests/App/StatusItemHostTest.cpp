@@ -132,6 +132,32 @@ TEST_F(StatusItemHostTest, RegistersAgainWithARestartedWatcher) {
     }
 }
 
+// GNOME's watcher sometimes drops an item while the shell starts (the login case: the app runs
+// before the shell). The strip stands in until a new item, after a short pause, stays registered.
+TEST_F(StatusItemHostTest, AnItemTheWatcherDropsIsRegisteredAgainWithTheStripMeanwhile) {
+    const struct {
+        const char* how;
+        std::function<void()> arrange;
+    } drops[] = {
+        {"dropped after the answer, with a signal", [&] { watcher->itemsToDrop = 1; }},
+        {"accepted but never listed", [&] { watcher->itemsToLose = 1; }},
+    };
+    for (const auto& d : drops) {
+        startWatcher();
+        d.arrange();
+        makeHost(bus.connect(QStringLiteral("app")));
+        watchSwitches();
+        ASSERT_TRUE(waitUntil([&] { return host->kind() == Kind::strip; })) << d.how;
+        EXPECT_EQ(shownItems(), 1) << d.how;
+        EXPECT_TRUE(waitUntil([&] { return registeredWithTheWatcher(); })) << d.how;
+        EXPECT_EQ(shownItems(), 1) << d.how;
+        EXPECT_EQ(shownAtSwitch, QList<int>(shownAtSwitch.size(), 1)) << d.how;
+        host.reset();
+        watcher.reset();
+        shownAtSwitch.clear();
+    }
+}
+
 TEST_F(StatusItemHostTest, AWatcherWithoutAHostIsNotUsedUntilAHostRegisters) {
     tray.setAvailable(true);
     makeHost(bus.connect(QStringLiteral("app")));

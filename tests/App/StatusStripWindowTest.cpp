@@ -1,6 +1,11 @@
 #include "App/StatusStripWindow.h"
 
+#include "App/StripStatusItem.h"
+
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 TEST(StatusStripWindowPlacement, SitsAtTheTopRightOfTheAvailableArea) {
@@ -31,4 +36,43 @@ TEST(StatusStripWindowTest, ItsBackgroundFollowsTheDesktopsScheme) {
         const QColor corner = strip.grab().toImage().pixelColor(0, 0);
         EXPECT_EQ(corner.lightnessF() < 0.5, dark) << "dark " << dark;
     }
+}
+
+// Where showing a window can take the keyboard focus (native Wayland) the strip does not show
+// itself, at start or when the panel's tray goes away, and appears only when presented.
+TEST(StripStatusItemTest, AStripThatWaitsShowsOnlyWhenPresented) {
+    QImage label(30, 18, QImage::Format_ARGB32_Premultiplied);
+    label.fill(Qt::transparent);
+    for (const bool showsItself : {true, false}) {
+        StripStatusItem item(showsItself);
+        QSignalSpy shown(&item, &StatusItem::shown);
+        StatusItemContent content;
+        content.labelImage = label;
+        content.accessibleText = QStringLiteral("Quorvel");
+        item.setContent(content);
+        EXPECT_EQ(item.window().isVisible(), showsItself);
+        EXPECT_EQ(shown.count(), showsItself ? 1 : 0);
+        item.present();
+        item.present();
+        EXPECT_TRUE(item.window().isVisible());
+        EXPECT_EQ(shown.count(), 1);
+    }
+}
+
+// The window manager may move the framed strip without Qt hearing of it (openbox did: Qt kept
+// (0, 0) while the strip sat at the top-right, and the list opened at the far left). The click
+// itself says where the strip is.
+TEST(StatusStripWindowTest, AClickReportsWhereTheStripIsOnScreen) {
+    QImage label(30, 18, QImage::Format_ARGB32_Premultiplied);
+    label.fill(Qt::transparent);
+    StatusStripWindow strip;
+    strip.setImage(label, false);
+    strip.move(0, 0);
+    QSignalSpy clicked(&strip, &StatusStripWindow::clicked);
+    const QPointF inside(10, 8);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, inside, QPointF(1260, 8),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&strip, &release);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked[0][0].toRect(), QRect(QPoint(1250, 0), strip.size()));
 }

@@ -8,7 +8,9 @@
 
 // The panel side of the status item: a StatusNotifierWatcher that records who registered. It
 // owns the watcher's name while it lives; `hostRegistered` false plays a watcher whose panel has
-// not registered its host yet.
+// not registered its host yet. `itemsToDrop` plays GNOME's watcher while the shell starts: it
+// accepts that many registrations, then drops the item and says so; `itemsToLose` accepts that
+// many without ever listing the item (dropped before the answer).
 class TestStatusNotifierWatcher : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
@@ -41,12 +43,32 @@ public:
     }
 
     QStringList registeredItems;
+    int itemsToDrop = 0;
+    int itemsToLose = 0;
 
 public slots:
-    void RegisterStatusNotifierItem(const QString& service) { registeredItems << service; }
+    void RegisterStatusNotifierItem(const QString& service) {
+        if (itemsToLose > 0) {
+            --itemsToLose;
+            return;
+        }
+        registeredItems << service;
+        if (itemsToDrop > 0) {
+            --itemsToDrop;
+            // After the answer, as the panel finds out only while it sets the item up.
+            QMetaObject::invokeMethod(
+                this,
+                [this, service] {
+                    registeredItems.removeAll(service);
+                    emit StatusNotifierItemUnregistered(service);
+                },
+                Qt::QueuedConnection);
+        }
+    }
 
 signals:
     void StatusNotifierHostRegistered();
+    void StatusNotifierItemUnregistered(const QString& service);
 
 private:
     QDBusConnection m_connection;

@@ -47,6 +47,7 @@ TEST(CurrentCityLocation, FindsTheNearestCity) {
     EXPECT_TRUE(f.location.isLoading());
     ASSERT_NE(f.source, nullptr);
     EXPECT_EQ(f.source->requests, 1);
+    f.source->accept();
     f.source->deliver(59.33, 18.07);
     EXPECT_FALSE(f.location.isLoading());
     ASSERT_TRUE(f.location.result());
@@ -75,15 +76,22 @@ TEST(CurrentCityLocation, EveryFailureEndsWithItsMessage) {
          CurrentCityLocation::notFoundMessage},
         {"fix off the globe", [](Fixture& f) { f.source->deliver(91.0, 18.07); },
          CurrentCityLocation::cityNotFoundMessage},
-        {"time-out", [](Fixture& f) { f.clock.elapse(); }, CurrentCityLocation::notFoundMessage},
+        {"time-out",
+         [](Fixture& f) {
+             f.source->accept();
+             f.clock.elapse();
+         },
+         CurrentCityLocation::notFoundMessage},
         {"stale fix, then time-out",
          [](Fixture& f) {
+             f.source->accept();
              f.source->deliver(59.33, 18.07, 120'000);
              f.clock.elapse();
          },
          CurrentCityLocation::notFoundMessage},
         {"inaccurate fix, then time-out",
          [](Fixture& f) {
+             f.source->accept();
              f.source->deliver(59.33, 18.07, 0, -1);
              f.clock.elapse();
          },
@@ -106,6 +114,23 @@ TEST(CurrentCityLocation, EveryFailureEndsWithItsMessage) {
     }
 }
 
+// The desktop may ask the user first; the time-out starts only once the service took the request,
+// and a second acceptance during the same lookup does not start another.
+TEST(CurrentCityLocation, NoTimeOutRunsWhileTheDesktopAsksForPermission) {
+    Fixture f;
+    f.location.find();
+    EXPECT_FALSE(f.clock.hasPending());
+    f.clock.elapse();
+    EXPECT_TRUE(f.location.isLoading()) << "a long permission prompt is no failure";
+
+    f.source->accept();
+    f.source->accept();
+    EXPECT_EQ(f.clock.pending.size(), 1U);
+    f.clock.elapse();
+    EXPECT_FALSE(f.location.isLoading());
+    EXPECT_EQ(f.location.message(), std::optional(CurrentCityLocation::notFoundMessage));
+}
+
 TEST(CurrentCityLocation, LoadingEndsBeforeTheMessageAppears) {
     Fixture f;
     f.location.find();
@@ -119,6 +144,7 @@ TEST(CurrentCityLocation, LoadingEndsBeforeTheMessageAppears) {
 TEST(CurrentCityLocation, CancelDiscardsLateAnswers) {
     Fixture f;
     f.location.find();
+    f.source->accept();
     f.location.cancel();
     EXPECT_FALSE(f.location.isLoading());
     EXPECT_FALSE(f.clock.hasPending());
@@ -133,6 +159,7 @@ TEST(CurrentCityLocation, FindWhileLoadingChangesNothingAndRetryClearsTheMessage
     f.location.find();
     f.location.find();
     EXPECT_EQ(f.source->requests, 1);
+    f.source->accept();
     f.clock.elapse();
     ASSERT_TRUE(f.location.message());
     f.location.find();

@@ -67,7 +67,8 @@ TEST_F(LoginItemAutostartTest, RegisterThenUnregister) {
     ASSERT_TRUE(item.registerItem(&error)) << error.toStdString();
     EXPECT_EQ(item.status(), Status::enabled);
     EXPECT_EQ(entryText(), QStringLiteral("[Desktop Entry]\nType=Application\nName=Quorvel\n"
-                                          "Exec=\"%1\"\nX-GNOME-Autostart-enabled=true\n")
+                                          "Exec=\"%1\"\nStartupWMClass=Quorvel\n"
+                                          "X-GNOME-Autostart-enabled=true\n")
                                .arg(executable));
     EXPECT_EQ(QDir(QFileInfo(entryPath()).path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{"dev.tessom.quorvel.desktop"});

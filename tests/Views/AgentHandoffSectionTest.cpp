@@ -3,10 +3,12 @@
 #include "../UpdateKit/TestBundle.h"
 #include "../support/HandoffBundle.h"
 #include "Automation/AgentControl.h"
+#include "FakeDesktopOpeners.h"
 #include "IdleUpdateDriver.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
 #include "Platform/LoginItemAutostart.h"
+#include "Platform/desktop/DesktopWorkspace.h"
 #include "RecordingAppHost.h"
 #include "RecordingWorkspace.h"
 #include "ScopedEnv.h"
@@ -20,6 +22,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGuiApplication>
@@ -134,6 +137,45 @@ TEST_F(AgentHandoffSectionTest, ToggleReportsTheUsersFlip) {
     access->click();
     ASSERT_EQ(toggled.size(), 1);
     EXPECT_TRUE(toggled[0][0].toBool());
+}
+
+// On a desktop whose opener fails for everything, no client is reported as opened: each Connect
+// tells the user how to go on by hand, and the package is named by its path.
+TEST(AgentHandoffSectionDesktopTest, AFailingOpenerShowsTheManualTexts) {
+    FakeDesktopOpeners desktop;
+    for (const char* type : {"x-scheme-handler/codex", "x-scheme-handler/cursor", "application/zip",
+                             "inode/directory"})
+        desktop.handle(type);
+    desktop.failOpener(1);
+    const HandoffBundle bundle;
+    const QString directory = QString::fromStdString(bundle.handoffDirectory());
+    // The failing opener always ends; a grace this long hears its status on a loaded machine.
+    DesktopWorkspace workspace(std::nullopt, std::chrono::seconds(60));
+    AgentHandoffSection section(
+        QStringLiteral("Quorvel"),
+        AgentHandoffSection::Paths{QString::fromStdString(bundle.executable()), directory},
+        workspace);
+    section.setAccessEnabled(true);
+    const auto connectTo = [&](const char* client) {
+        find<QComboBox>(section, "agent-choice")->setCurrentText(QString::fromLatin1(client));
+        find<QPushButton>(section, "open-agent")->click();
+        return find<QLabel>(section, "agent-handoff-status")->text();
+    };
+
+    for (const char* client : {"Codex / ChatGPT desktop", "Cursor", "Capy"})
+        EXPECT_EQ(connectTo(client), QStringLiteral("MCP configuration copied. Open %1 manually "
+                                                    "and add the local STDIO server shown below.")
+                                         .arg(QString::fromLatin1(client)));
+    const QString claude = connectTo("Claude Desktop");
+    const QStringList packages =
+        QDir(directory).entryList({QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(packages.size(), 1);
+    EXPECT_EQ(claude, QStringLiteral("Extension ready at %1/%2/quorvel.mcpb. In Claude Desktop, "
+                                     "open Settings > Desktop app > Extensions > Advanced "
+                                     "settings > Install Extension and select this .mcpb file.")
+                          .arg(directory, packages[0]));
+    // Each link and the package, then the package's folder.
+    EXPECT_EQ(desktop.opened().size(), 5U);
 }
 
 // Within a settings form the handoff section is drawn as one of the form's own section boxes, in

@@ -178,7 +178,7 @@ TEST(AgentHandoffTest, ConnectWithoutAnExecutableServerDoesNothing) {
     EXPECT_FALSE(std::filesystem::exists(bundle.handoffDirectory()));
 }
 
-TEST(AgentHandoffTest, ConnectForClaudeOpensTheNewPackageOrRevealsIt) {
+TEST(AgentHandoffTest, ConnectForClaudeOpensTheNewPackageRevealsItOrNamesItsPath) {
     const HandoffBundle bundle;
     const QString executable = QString::fromStdString(bundle.executable());
     const QString directory = QString::fromStdString(bundle.handoffDirectory());
@@ -203,7 +203,16 @@ TEST(AgentHandoffTest, ConnectForClaudeOpensTheNewPackageOrRevealsIt) {
     ASSERT_EQ(refusing.revealed.size(), 1U);
     EXPECT_NE(refusing.revealed[0], package);
     EXPECT_EQ(refusing.opened, std::vector{QUrl::fromLocalFile(refusing.revealed[0])});
-    EXPECT_EQ(QDir(directory).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+
+    RecordingWorkspace hiding(false, false);
+    const QString ready =
+        connect(LocalAgent::claude, QStringLiteral("Quorvel"), executable, directory, hiding);
+    ASSERT_EQ(hiding.revealed.size(), 1U);
+    EXPECT_EQ(ready, QStringLiteral("Extension ready at %1. In Claude Desktop, open Settings > "
+                                    "Desktop app > Extensions > Advanced settings > Install "
+                                    "Extension and select this .mcpb file.")
+                         .arg(hiding.revealed[0]));
+    EXPECT_EQ(QDir(directory).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
 }
 
 TEST(AgentHandoffTest, StarterPromptIsFourLinesNamingTheApp) {

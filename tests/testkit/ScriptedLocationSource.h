@@ -4,14 +4,16 @@
 
 #include <QDateTime>
 
-// A location source the test answers by hand: a fix (of a given age and accuracy) or a failure.
+// A location source the test answers by hand: the service's acceptance, a fix (of a given age and
+// accuracy) or a failure.
 class ScriptedLocationSource : public LocationSource {
 public:
     using LocationSource::LocationSource;
 
-    void requestFix(std::chrono::milliseconds) override { ++requests; }
+    void requestFix() override { ++requests; }
     void stop() override { ++stops; }
 
+    void accept() { emit accepted(); }
     void deliver(double latitude, double longitude, qint64 ageMs = 0, double accuracy = 1000) {
         emit fixed(
             {latitude, longitude, QDateTime::currentDateTimeUtc().addMSecs(-ageMs), accuracy});

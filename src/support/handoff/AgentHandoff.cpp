@@ -54,10 +54,13 @@ QString connectClaude(const QString& appName, const QString& executable, const Q
         return QStringLiteral(
             "Opened the Claude MCP extension. Review and approve installation in Claude; a "
             "connection is not created until you approve.");
-    workspace.reveal(package);
-    return QStringLiteral(
-        "Extension ready in the file manager. In Claude Desktop, open Settings > Desktop app > "
-        "Extensions > Advanced settings > Install Extension and select this .mcpb file.");
+    const QString steps = QStringLiteral(
+        "In Claude Desktop, open Settings > Desktop app > Extensions > Advanced settings > "
+        "Install Extension and select this .mcpb file.");
+    if (workspace.reveal(package))
+        return QStringLiteral("Extension ready in the file manager. ") + steps;
+    // Nothing shows the package: the user needs its path to find it.
+    return QStringLiteral("Extension ready at %1. ").arg(package) + steps;
 }
 
 } // namespace

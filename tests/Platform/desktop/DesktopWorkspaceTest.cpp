@@ -1,12 +1,14 @@
 #include "Platform/desktop/DesktopWorkspace.h"
 
 #include "DBusDaemon.h"
+#include "FakeDesktopOpeners.h"
 
 #include <QDBusConnection>
-#include <QDesktopServices>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
+#include <csignal>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -33,21 +35,11 @@ private:
     QStringList m_shown;
 };
 
-// Takes the file links QDesktopServices would hand to the desktop, so no file manager starts.
-class FileLinkHandler : public QObject {
-    Q_OBJECT
-public:
-    FileLinkHandler() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~FileLinkHandler() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-
-    std::vector<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.push_back(url); }
-};
-
 class DesktopWorkspaceTest : public ::testing::Test {
 protected:
+    // The stand-in openers always end; a grace this long hears their status on a loaded machine.
+    static constexpr std::chrono::seconds patient{60};
+
     ~DesktopWorkspaceTest() override {
         thread.quit();
         thread.wait();
@@ -59,6 +51,8 @@ protected:
         return QDBusConnection::connectToBus(QString::fromStdString(daemon.address()),
                                              QString::fromLatin1(name));
     }
+    void SetUp() override { std::filesystem::create_directory(folder.toStdString()); }
+
     void startFileManager() {
         fileManager.moveToThread(&thread);
         thread.start();
@@ -72,33 +66,99 @@ protected:
     QThread thread;
     // Destroyed after the destructor has stopped the thread it serves from.
     FakeFileManager fileManager;
-    FileLinkHandler links;
-    const QString package = QStringLiteral("/tmp/A B/quorvel.mcpb");
+    FakeDesktopOpeners desktop;
+    TemporaryFolder files;
+    // The package in a folder that exists, as the file manager or the folder's handler gets it.
+    const QString folder = QString::fromStdString(files.file("A B"));
+    const QString package = folder + QStringLiteral("/quorvel.mcpb");
 };
 
 TEST_F(DesktopWorkspaceTest, FileManagerShowsTheFile) {
     startFileManager();
-    DesktopWorkspace(connection("caller")).reveal(package);
-    EXPECT_EQ(fileManager.shown(), QStringList{QStringLiteral("file:///tmp/A B/quorvel.mcpb")});
-    EXPECT_TRUE(links.opened.empty());
+    EXPECT_TRUE(DesktopWorkspace(connection("caller")).reveal(package));
+    EXPECT_EQ(fileManager.shown(), QStringList{QUrl::fromLocalFile(package).toString()});
+    EXPECT_TRUE(desktop.opened().empty());
 }
 
 TEST_F(DesktopWorkspaceTest, WithoutAFileManagerTheFolderOpens) {
+    desktop.handle("inode/directory");
     const std::optional<QDBusConnection> buses[] = {connection("caller"), std::nullopt};
-    for (const auto& bus : buses) {
-        links.opened.clear();
-        DesktopWorkspace(bus).reveal(package);
-        EXPECT_EQ(links.opened, std::vector{QUrl::fromLocalFile(QStringLiteral("/tmp/A B"))})
+    for (const auto& bus : buses)
+        EXPECT_TRUE(DesktopWorkspace(bus).reveal(package))
             << (bus ? "a bus without a file manager" : "no session bus");
+    EXPECT_EQ(desktop.opened(), std::vector(2, folder.toStdString()));
+}
+
+TEST_F(DesktopWorkspaceTest, ARevealNothingShowsFails) {
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"no handler for folders", [] {}},
+        {"the folder's handler fails",
+         [this] {
+             desktop.handle("inode/directory");
+             desktop.failOpener(2);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.arrange();
+        EXPECT_FALSE(DesktopWorkspace(connection("caller"), patient).reveal(package)) << c.name;
     }
 }
 
-TEST_F(DesktopWorkspaceTest, LinksAndFoldersGoToTheirHandler) {
-    DesktopWorkspace workspace(std::nullopt);
-    EXPECT_TRUE(workspace.openFolder(QStringLiteral("/tmp/autostart")));
-    EXPECT_TRUE(workspace.open(QUrl::fromLocalFile(package)));
-    EXPECT_EQ(links.opened, (std::vector{QUrl::fromLocalFile(QStringLiteral("/tmp/autostart")),
-                                         QUrl::fromLocalFile(package)}));
+// A link counts as opened only when the desktop names a handler for it and the opener does not
+// fail; otherwise nothing is claimed.
+TEST_F(DesktopWorkspaceTest, OpensOnlyWhatAHandlerTakes) {
+    const std::string mcpb = package.toStdString();
+    std::ofstream(mcpb) << std::string("PK\x03\x04", 4) << std::string(26, '\0');
+    const QUrl codex(QStringLiteral("codex://settings"));
+    const QUrl web(QStringLiteral("https://docs.capy.ai/integrations/mcp"));
+    const QUrl file = QUrl::fromLocalFile(QString::fromStdString(mcpb));
+    const struct {
+        const char* name;
+        const char* handled; // the type xdg-mime knows a handler for, if any
+        int openerStatus;
+        QUrl url;
+        bool opened;
+        std::vector<std::string> openerGot;
+    } cases[] = {
+        {"a scheme with a handler", "x-scheme-handler/codex", 0, codex, true, {"codex://settings"}},
+        {"a scheme nothing handles", nullptr, 0, codex, false, {}},
+        {"a handler that fails", "x-scheme-handler/codex", 4, codex, false, {"codex://settings"}},
+        {"a web link goes to the browser", nullptr, 0, web, true, {web.toString().toStdString()}},
+        {"no browser for a web link", nullptr, 3, web, false, {web.toString().toStdString()}},
+        {"a package its archive type opens", "application/zip", 0, file, true, {mcpb}},
+        {"a package nothing opens", nullptr, 0, file, false, {}},
+    };
+    for (const auto& c : cases) {
+        FakeDesktopOpeners fresh;
+        if (c.handled)
+            fresh.handle(c.handled);
+        fresh.failOpener(c.openerStatus);
+        EXPECT_EQ(DesktopWorkspace(std::nullopt, patient).open(c.url), c.opened) << c.name;
+        EXPECT_EQ(fresh.opened(), c.openerGot) << c.name;
+    }
+}
+
+TEST_F(DesktopWorkspaceTest, WithoutXdgOpenNothingOpens) {
+    desktop.handle("x-scheme-handler/codex");
+    desktop.removeOpener();
+    EXPECT_FALSE(DesktopWorkspace(std::nullopt).open(QUrl(QStringLiteral("codex://settings"))));
+}
+
+// An opener that runs the handler itself (xdg-open without a desktop of its own) is still
+// running after the grace: the link went to a handler. It is stopped with the workspace.
+TEST_F(DesktopWorkspaceTest, AnOpenerStillRunningAfterTheGraceHasOpened) {
+    desktop.handle("x-scheme-handler/codex");
+    desktop.lingerOpener();
+    {
+        DesktopWorkspace workspace(std::nullopt, std::chrono::milliseconds(200));
+        EXPECT_TRUE(workspace.open(QUrl(QStringLiteral("codex://settings"))));
+        ASSERT_GT(desktop.lingeringOpener(), 0);
+        EXPECT_EQ(::kill(desktop.lingeringOpener(), 0), 0);
+    }
+    EXPECT_NE(::kill(desktop.lingeringOpener(), 0), 0);
 }
 
 } // namespace
