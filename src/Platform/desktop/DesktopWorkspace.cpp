@@ -1,15 +1,30 @@
 #include "DesktopWorkspace.h"
 
 #include <QDBusMessage>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStringList>
+#include <QTimer>
 #include <optional>
 
 namespace {
 
-constexpr int queryTimeoutMs = 5000;
+constexpr std::chrono::milliseconds queryTimeout{5000};
+
+// Whether `process` ends within `timeout`. Meanwhile the app keeps drawing its windows and
+// serving its timers and channel, so a handler that takes its time does not freeze it; user input
+// waits, so the same click cannot start a second opener.
+bool endsWithin(QProcess& process, std::chrono::milliseconds timeout) {
+    if (process.state() != QProcess::NotRunning) {
+        QEventLoop loop;
+        QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return process.state() == QProcess::NotRunning;
+}
 
 // What xdg-mime says of a type's default handler; none when it could not be asked.
 std::optional<bool> defaultHandlerExists(const QString& type) {
@@ -18,7 +33,8 @@ std::optional<bool> defaultHandlerExists(const QString& type) {
     query.setStandardErrorFile(QProcess::nullDevice());
     query.start(QStringLiteral("xdg-mime"),
                 {QStringLiteral("query"), QStringLiteral("default"), type});
-    if (!query.waitForFinished(queryTimeoutMs) || query.exitStatus() != QProcess::NormalExit)
+    if (!query.waitForStarted() || !endsWithin(query, queryTimeout) ||
+        query.exitStatus() != QProcess::NormalExit)
         return std::nullopt;
     return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
 }
@@ -84,7 +100,7 @@ bool DesktopWorkspace::runOpener(const QUrl& url) {
         delete opener;
         return false;
     }
-    if (opener->waitForFinished(int(m_openerGrace.count()))) {
+    if (endsWithin(*opener, m_openerGrace)) {
         const bool opened = opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
         delete opener;
         return opened;
@@ -101,6 +117,7 @@ bool DesktopWorkspace::showInFileManager(const QString& path) const {
         QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    // Activating a file manager can take a moment; a stuck one must not hold the window for long.
-    return m_sessionBus->call(call, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
+    // Activating a file manager can take a moment; the windows keep drawing meanwhile, and a stuck
+    // one must not hold them for long.
+    return m_sessionBus->call(call, QDBus::BlockWithGui, 5000).type() == QDBusMessage::ReplyMessage;
 }

@@ -2,11 +2,13 @@
 
 #include "DBusDaemon.h"
 #include "FakeDesktopOpeners.h"
+#include "TestBus.h"
 
 #include <QDBusConnection>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
+#include <QTimer>
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -148,14 +150,18 @@ TEST_F(DesktopWorkspaceTest, WithoutXdgOpenNothingOpens) {
 }
 
 // An opener that runs the handler itself (xdg-open without a desktop of its own) is still
-// running after the grace: the link went to a handler. It is stopped with the workspace.
+// running after the grace: the link went to a handler. It is stopped with the workspace. While
+// the workspace waits for it, the app's timers keep running, so its windows do not freeze.
 TEST_F(DesktopWorkspaceTest, AnOpenerStillRunningAfterTheGraceHasOpened) {
     desktop.handle("x-scheme-handler/codex");
     desktop.lingerOpener();
     {
         DesktopWorkspace workspace(std::nullopt, std::chrono::milliseconds(200));
+        bool timerRanMeanwhile = false;
+        QTimer::singleShot(0, [&] { timerRanMeanwhile = true; });
         EXPECT_TRUE(workspace.open(QUrl(QStringLiteral("codex://settings"))));
-        ASSERT_GT(desktop.lingeringOpener(), 0);
+        EXPECT_TRUE(timerRanMeanwhile);
+        ASSERT_TRUE(waitUntil([this] { return desktop.lingeringOpener() > 0; }));
         EXPECT_EQ(::kill(desktop.lingeringOpener(), 0), 0);
     }
     EXPECT_NE(::kill(desktop.lingeringOpener(), 0), 0);
