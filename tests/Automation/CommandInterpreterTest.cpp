@@ -1,4 +1,5 @@
 #include "CommandInterpreterFixture.h"
+#include "TestCaseName.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,6 +21,8 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* out) {
     *out << c.name;
 }
+
+const auto namedByCase = [](const auto& info) { return testCaseName(info.param.name); };
 
 std::string error(const std::string& message) {
     return R"({"error":")" + message + R"("})";
@@ -181,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
              R"({"opened":"settings","tab":"General"})"},
         Case{
             "app settings lower-case tab", {"app", "settings", "menu bar"}, false, unknownCommand}),
-    [](const auto& info) { return std::to_string(info.index); });
+    namedByCase);
 
 INSTANTIATE_TEST_SUITE_P(
     ListAndSearch, CommandsOverSavedCities,
@@ -207,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                            R"([{"city":"Calcutta","timeZone":"Asia\/Calcutta"}])"},
                       Case{"search empty query", {"cities", "search", ""}, true, "[]"},
                       Case{"search without match", {"cities", "search", "atlantis"}, true, "[]"}),
-    [](const auto& info) { return std::to_string(info.index); });
+    namedByCase);
 
 INSTANTIATE_TEST_SUITE_P(
     Add, CommandsOverSavedCities,
@@ -288,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"cities", "add", "Asia/Tokyo", "--nickname", repeated(accentedE, 81)},
              false,
              nicknameTooLong}),
-    [](const auto& info) { return std::to_string(info.index); });
+    namedByCase);
 
 INSTANTIATE_TEST_SUITE_P(
     ChangeSavedCities, CommandsOverSavedCities,
@@ -371,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"cities", "move", newYorkID, "--last", parisID},
              false,
              invalidCityCommand}),
-    [](const auto& info) { return std::to_string(info.index); });
+    namedByCase);
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, CommandsOverSavedCities,
@@ -436,7 +439,7 @@ INSTANTIATE_TEST_SUITE_P(
              false,
              error("Unknown setting. Run --help.")},
         Case{"set without value", {"settings", "set", "time-format"}, false, unknownCommand}),
-    [](const auto& info) { return std::to_string(info.index); });
+    namedByCase);
 
 const std::string updateStatus =
     R"({"can-cancel":false,"can-check":false,"can-dismiss":false,"can-install":false,)"
@@ -474,7 +477,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"automatic-downloads-available", "true"},
                      {"automatic-update-downloads", "true"}}),
              {{"settings", "set", "automatic-update-checks", "true"}}}),
-    [](const auto& info) { return std::to_string(info.index); });
+    namedByCase);
 
 class CommandsDuringRecovery : public ::testing::TestWithParam<Case> {};
 
@@ -510,6 +513,6 @@ INSTANTIATE_TEST_SUITE_P(
              true,
              status(false),
              {{"cities", "recover", "--confirm"}}}),
-    [](const auto& info) { return std::to_string(info.index); });
+    namedByCase);
 
 } // namespace

@@ -182,15 +182,37 @@ TEST_F(ClockTest, StepOfAReplacedTimerIsDropped) {
     expectPending(clock, 750, false);
 }
 
+// Every step of the clock reads the time or the zone, so the count of reads shows whether a step
+// ran: the same steps that run for a living clock must not run once it is gone.
 TEST_F(ClockTest, StepsQueuedForAGoneClockDoNothing) {
-    auto clock =
-        std::make_unique<Clock>([this] { return now; }, [this] { return systemZone; }, &events);
-    ClockProbe::fireTimer(*clock);
-    emit events.didWake();
+    int reads = 0;
+    auto clock = std::make_unique<Clock>(
+        [&] {
+            ++reads;
+            return now;
+        },
+        [&] {
+            ++reads;
+            return systemZone;
+        },
+        &events);
+    const auto queueSteps = [&] {
+        ClockProbe::fireTimer(*clock);
+        emit events.didWake();
+    };
+    queueSteps();
+    int readsBefore = reads;
+    runQueuedSteps();
+    ASSERT_GT(reads, readsBefore);
+
+    queueSteps();
+    readsBefore = reads;
     clock.reset();
     runQueuedSteps();
     emit events.clockChanged();
+    emit events.timeZoneChanged();
     runQueuedSteps();
+    EXPECT_EQ(reads, readsBefore);
 }
 
 // The alignment timer fires by itself and hands over to the repeating tick. A realignment on the

@@ -1,3 +1,4 @@
+#include "TestCaseName.h"
 #include "ToolCall.h"
 
 #include <cmath>
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                        invalid("Invalid text")},
         ValidationCase{
             "missing comes in argument order too", {{"flag", "no"}}, invalid("Missing text")}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) { return testCaseName(info.param.label); });
 
 TEST(MCPToolDefinition, ArgumentLessToolListsEmptySchemaAndRefusesAnyKey) {
     const MCPToolDefinition tool{

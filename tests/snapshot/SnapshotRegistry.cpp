@@ -25,6 +25,25 @@ const std::vector<Snapshot>& registeredSnapshots() {
     return registry();
 }
 
+QStringList snapshotRegistryFaults() {
+    QStringList faults;
+    QStringList registered;
+    for (const Snapshot& snapshot : registry()) {
+        if (registered.contains(snapshot.name))
+            faults << snapshot.name + QStringLiteral(" is registered twice");
+        registered << snapshot.name;
+    }
+    for (const QString& name : expectedSnapshotNames()) {
+        if (!registered.contains(name))
+            faults << name + QStringLiteral(" is expected but not registered");
+    }
+    for (const QString& name : registered) {
+        if (!expectedSnapshotNames().contains(name))
+            faults << name + QStringLiteral(" is registered but not expected");
+    }
+    return faults;
+}
+
 const std::vector<SnapshotAppearance>& snapshotAppearances() {
     static const std::vector<SnapshotAppearance> appearances{
         {QStringLiteral("light"), AppPalettes::light(), false},

@@ -2,6 +2,7 @@
 
 #include <QPalette>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -19,6 +20,12 @@ struct Snapshot {
 
 bool registerSnapshot(const QString& name, std::function<QWidget*()> make);
 const std::vector<Snapshot>& registeredSnapshots();
+
+// The names of the states the registry must hold (ExpectedSnapshots.cpp).
+const QStringList& expectedSnapshotNames();
+// One line for each state that is expected but not registered, registered but not expected, or
+// registered twice; empty when the registry holds exactly the expected states.
+QStringList snapshotRegistryFaults();
 
 // Light and dark, each also with the desktop's increased contrast.
 struct SnapshotAppearance {
