@@ -74,6 +74,9 @@ QuorvelApp::QuorvelApp()
 QuorvelApp::~QuorvelApp() = default;
 
 std::unique_ptr<ZoneStore> QuorvelApp::makeStore(DefaultsFile& defaults) {
+    // The store writes its settings back as it reads them, and a first start seeds them all: one
+    // write for the lot, not one each.
+    const DefaultsFile::WriteBatch batch(defaults);
     return std::make_unique<ZoneStore>(defaults);
 }
 
