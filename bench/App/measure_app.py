@@ -6,7 +6,8 @@ benchmarks). The two are started in turn in one run, so a busy machine slows bot
 
   start-up      launch to "status item shown" (QUORVEL_TRACE_STARTUP=1; the hello-world prints the
                 same line when its label is shown), medians; goal <= 1.5x the hello-world
-                (stretch 1.2x) and <= 200 ms
+                (stretch 1.2x) and <= 200 ms. With fresh folders the panel shows the globe; also
+                measured with a pinned city, when it shows text (fonts are loaded at start then)
   memory        resident memory (VmRSS) once started and settled, medians; goal <= 1.5x the
                 hello-world (stretch 1.2x) and <= 45 MB; also the shared libraries mapped then
   idle wake-ups voluntary context switches per minute of the whole process (all threads) with no
@@ -117,6 +118,25 @@ def measure_start_up(app: pathlib.Path, hello: pathlib.Path, launches: int) -> N
     print(ratio_line("start-up, first start", first[0], hello_world[0], "ms"))
 
 
+def measure_text_label(app: pathlib.Path, hello: pathlib.Path, launches: int) -> None:
+    helper = app.parents[1] / "Helpers/quorvel"
+    samples = {app: [], hello: []}
+    with tempfile.TemporaryDirectory(prefix="quorvel-bench-") as root:
+        env = environment(pathlib.Path(root))
+        process, _, _ = launch(app, env)
+        try:
+            subprocess.run([str(helper), "cities", "add", "Asia/Tokyo", "--pinned"], env=env,
+                           stdout=subprocess.DEVNULL, check=True)
+        finally:
+            stop(process)
+        for program in in_turn((app, hello), launches):
+            process, elapsed, _ = launch(program, env)
+            samples[program].append(elapsed)
+            stop(process)
+    print(ratio_line("start-up with a pinned city (text in the panel)", samples[app],
+                     samples[hello], "ms"))
+
+
 def mapped_libraries(pid: int) -> set:
     libraries = set()
     for line in pathlib.Path(f"/proc/{pid}/maps").read_text().splitlines():
@@ -180,6 +200,7 @@ def main() -> None:
         if not program.exists():
             sys.exit(f"no program at {program}; build first (with -DQUORVEL_BENCH=ON)")
     measure_start_up(app, hello, arguments.launches)
+    measure_text_label(app, hello, arguments.launches)
     measure_memory(app, hello, arguments.memory_launches, arguments.settle_seconds)
     if arguments.idle_seconds > 0:
         measure_idle(app, arguments.idle_seconds)
