@@ -10,6 +10,16 @@ function(quorvel_bundle_program target folder)
         RUNTIME_OUTPUT_DIRECTORY ${QUORVEL_BUNDLE_CONTENTS}/${folder})
 endfunction()
 
+# quorvel_bundle_module(<target>): a module the app loads when it first needs it, in
+# Contents/Frameworks. Only the symbols marked for export leave it; the code it takes from static
+# libraries stays its own.
+function(quorvel_bundle_module target)
+    set_target_properties(${target} PROPERTIES
+        LIBRARY_OUTPUT_DIRECTORY ${QUORVEL_BUNDLE_CONTENTS}/Frameworks
+        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+endfunction()
+
 # quorvel_helper_program(<target>): a command-line helper in Contents/Helpers. One is started for
 # every tool call, so it is linked to start like the system's own tools: the whole program static
 # (no loading and relocating of libstdc++ at each start); release builds carry no debug

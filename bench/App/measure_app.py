@@ -1,13 +1,20 @@
 #!/usr/bin/env python3
 """Measures the real app from the bundle, started as a user without a display would start it
-(offscreen, no session bus, fresh home, config and runtime folders):
+(offscreen, no session bus, fresh home, config and runtime folders), side by side with a Qt
+Widgets hello-world that shows one label (bench/App/HelloWorldLabel.cpp, built with the
+benchmarks). The two are started in turn in one run, so a busy machine slows both alike:
 
-  start-up      launch to "status item shown" (QUORVEL_TRACE_STARTUP=1), goal <= 200 ms
+  start-up      launch to "status item shown" (QUORVEL_TRACE_STARTUP=1; the hello-world prints the
+                same line when its label is shown), medians; goal <= 1.5x the hello-world
+                (stretch 1.2x) and <= 200 ms. With fresh folders the panel shows the globe; also
+                measured with a pinned city, when it shows text (fonts are loaded at start then)
+  memory        resident memory (VmRSS) once started and settled, medians; goal <= 1.5x the
+                hello-world (stretch 1.2x) and <= 45 MB; also the shared libraries mapped then
   idle wake-ups voluntary context switches per minute of the whole process (all threads) with no
                 window open, on the minute cadence, goal <= 2
-  memory        resident memory (VmRSS) at idle, goal <= 45 MB
 
-Usage: bench/App/measure_app.py [--build DIR] [--launches N] [--idle-seconds S]
+Usage: bench/App/measure_app.py [--build DIR] [--launches N] [--memory-launches N]
+                                [--settle-seconds S] [--idle-seconds S (0: skip)]
 """
 import argparse
 import os
@@ -32,6 +39,7 @@ def environment(root: pathlib.Path) -> dict:
         "LC_ALL": "C.UTF-8",
         "TZ": os.environ.get("TZ", "Europe/London"),
         "QUORVEL_TRACE_STARTUP": "1",
+        "QT_QPA_PLATFORM": "offscreen",
     }
 
 
@@ -56,10 +64,10 @@ def launch(app: pathlib.Path, env: dict):
 
 
 def cpu_ms(pid: int) -> float:
-    # User and system time of the process so far: what start-up costs apart from waiting for a
-    # busy machine.
-    fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
+    # Time on a processor of all the process's threads so far (nanoseconds from the scheduler):
+    # what start-up costs apart from waiting for a busy machine.
+    tasks = pathlib.Path(f"/proc/{pid}/task")
+    return sum(int((task / "schedstat").read_text().split()[0]) for task in tasks.iterdir()) / 1e6
 
 
 def status_field(path: pathlib.Path, field: str) -> int:
@@ -78,21 +86,82 @@ def voluntary_switches(pid: int) -> dict:
     return switches
 
 
-def measure_start_up(app: pathlib.Path, launches: int) -> None:
-    first, later = ([], []), ([], [])
-    for _ in range(launches):
+def in_turn(programs: tuple, launches: int):
+    """Each launch of the programs, in turn, the first one first every other round."""
+    for round_ in range(launches):
+        yield from programs if round_ % 2 == 0 else reversed(programs)
+
+
+def ratio_line(title: str, app: list, hello: list, unit: str) -> str:
+    app_median, hello_median = statistics.median(app), statistics.median(hello)
+    return (f"{title}: app median {app_median:.1f} {unit}, hello-world median {hello_median:.1f} "
+            f"{unit}, ratio {app_median / hello_median:.2f}x (goal <= 1.5x, stretch 1.2x)")
+
+
+def measure_start_up(app: pathlib.Path, hello: pathlib.Path, launches: int) -> None:
+    first, later, hello_world = ([], []), ([], []), ([], [])
+    for program in in_turn((app, hello), launches):
         with tempfile.TemporaryDirectory(prefix="quorvel-bench-") as root:
             env = environment(pathlib.Path(root))
-            for samples in (first, later):  # a first start seeds; the next one reads the domain
-                process, elapsed, cpu = launch(app, env)
+            # A first start of the app seeds its folders; the next one reads the domain.
+            for samples in (first, later) if program == app else (hello_world,):
+                process, elapsed, cpu = launch(program, env)
                 samples[0].append(elapsed)
                 samples[1].append(cpu)
                 stop(process)
     print(f"machine load average: {os.getloadavg()[0]:.1f} on {os.cpu_count()} processors")
-    for title, (elapsed, cpu) in (("first start", first), ("later start", later)):
+    for title, (elapsed, cpu) in (("first start", first), ("later start", later),
+                                  ("hello-world", hello_world)):
         print(f"start-up to status item, {title}: median {statistics.median(elapsed):.1f} ms, "
               f"max {max(elapsed):.1f} ms over {len(elapsed)} launches (goal <= 200 ms); "
-              f"CPU time median {statistics.median(cpu):.0f} ms")
+              f"CPU time median {statistics.median(cpu):.1f} ms")
+    print(ratio_line("start-up, first start", first[0], hello_world[0], "ms"))
+
+
+def measure_text_label(app: pathlib.Path, hello: pathlib.Path, launches: int) -> None:
+    helper = app.parents[1] / "Helpers/quorvel"
+    samples = {app: [], hello: []}
+    with tempfile.TemporaryDirectory(prefix="quorvel-bench-") as root:
+        env = environment(pathlib.Path(root))
+        process, _, _ = launch(app, env)
+        try:
+            subprocess.run([str(helper), "cities", "add", "Asia/Tokyo", "--pinned"], env=env,
+                           stdout=subprocess.DEVNULL, check=True)
+        finally:
+            stop(process)
+        for program in in_turn((app, hello), launches):
+            process, elapsed, _ = launch(program, env)
+            samples[program].append(elapsed)
+            stop(process)
+    print(ratio_line("start-up with a pinned city (text in the panel)", samples[app],
+                     samples[hello], "ms"))
+
+
+def mapped_libraries(pid: int) -> set:
+    libraries = set()
+    for line in pathlib.Path(f"/proc/{pid}/maps").read_text().splitlines():
+        path = line.split(maxsplit=5)[-1]
+        if ".so" in pathlib.Path(path).name:
+            libraries.add(path)
+    return libraries
+
+
+def measure_memory(app: pathlib.Path, hello: pathlib.Path, launches: int, settle: float) -> None:
+    samples = {app: ([], []), hello: ([], [])}
+    for program in in_turn((app, hello), launches):
+        with tempfile.TemporaryDirectory(prefix="quorvel-bench-") as root:
+            process, _, _ = launch(program, environment(pathlib.Path(root)))
+            try:
+                time.sleep(settle)
+                samples[program][0].append(
+                    status_field(pathlib.Path(f"/proc/{process.pid}/status"), "VmRSS") / 1024)
+                samples[program][1].append(len(mapped_libraries(process.pid)))
+            finally:
+                stop(process)
+    print(ratio_line(f"resident memory {settle:.0f} s after start", samples[app][0],
+                     samples[hello][0], "MB"))
+    print(f"shared libraries mapped then: app {max(samples[app][1])}, hello-world "
+          f"{max(samples[hello][1])}")
 
 
 def measure_idle(app: pathlib.Path, seconds: float) -> None:
@@ -119,14 +188,22 @@ def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=str(pathlib.Path(__file__).resolve().parents[2] / "build"))
-    parser.add_argument("--launches", type=int, default=10)
+    parser.add_argument("--launches", type=int, default=20)
+    parser.add_argument("--memory-launches", type=int, default=6)
+    parser.add_argument("--settle-seconds", type=float, default=3)
     parser.add_argument("--idle-seconds", type=float, default=180)
     arguments = parser.parse_args()
-    app = pathlib.Path(arguments.build) / "Quorvel.app/Contents/MacOS/Quorvel"
-    if not app.exists():
-        sys.exit(f"no app at {app}; build first")
-    measure_start_up(app, arguments.launches)
-    measure_idle(app, arguments.idle_seconds)
+    build = pathlib.Path(arguments.build)
+    app = build / "Quorvel.app/Contents/MacOS/Quorvel"
+    hello = build / "bench/App/app_hello_world"
+    for program in (app, hello):
+        if not program.exists():
+            sys.exit(f"no program at {program}; build first (with -DQUORVEL_BENCH=ON)")
+    measure_start_up(app, hello, arguments.launches)
+    measure_text_label(app, hello, arguments.launches)
+    measure_memory(app, hello, arguments.memory_launches, arguments.settle_seconds)
+    if arguments.idle_seconds > 0:
+        measure_idle(app, arguments.idle_seconds)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include "UpdateKit/UpdatePreparation.h"
 #include "UpdateKit/Updater.h"
 #include "UpdateKit/UserDriver.h"
+#include "UpdateKit/backend/LibraryBackend.h"
 #include "UpdateServer.h"
 
 #include <QCoreApplication>
@@ -86,7 +87,7 @@ static void BM_CheckFindsTheUpdateInAFeedOfFiftyItems(benchmark::State& state) {
          {QStringLiteral("UKPublicEDKey"), PlistValue::string(QString::fromStdString(key))}});
     DefaultsFile defaults(QString::fromStdString(folder.file("domain.plist")));
     OfferCounter driver;
-    UpdateKit::Updater updater(bundle, bundle, driver, defaults);
+    UpdateKit::Updater updater(TestBundle::withBackend(bundle), bundle, driver, defaults);
     updater.start();
     for (auto _ : state) {
         const int before = driver.offers;
@@ -134,6 +135,7 @@ static void BM_VerifyAndUnpackTwentyMegabytes(benchmark::State& state) {
         firstLine(releaseTool({"sign", folder.file("private.key"), folder.file("update.tar")}));
     const auto publicKey = UpdateKit::ArchiveSignature::publicKey(QString::fromStdString(key));
     UpdateKit::CancelFlag notCancelled;
+    const UpdateKit::LibraryBackend backend;
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -150,7 +152,7 @@ static void BM_VerifyAndUnpackTwentyMegabytes(benchmark::State& state) {
             QStringLiteral("1.0"),
             QStringLiteral("2.0"),
             UpdateKit::UpdateLimits::standard()};
-        const auto outcome = preparation.run(notCancelled);
+        const auto outcome = preparation.run(backend, notCancelled);
         if (outcome.error) {
             state.SkipWithError(outcome.error->toStdString().c_str());
             break;

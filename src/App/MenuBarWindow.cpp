@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 constexpr qint64 focusLossClickMs = 300;
@@ -34,6 +35,10 @@ void MenuBarWindow::setContent(QWidget* content) {
     layout()->addWidget(content);
 }
 
+void MenuBarWindow::setContentMaker(std::function<QWidget*()> make) {
+    m_makeContent = std::move(make);
+}
+
 void MenuBarWindow::toggle(const QRect& anchor) {
     if (isVisible()) {
         hide();
@@ -43,6 +48,9 @@ void MenuBarWindow::toggle(const QRect& anchor) {
         !m_sinceHiddenByFocusLoss.hasExpired(focusLossClickMs)) {
         m_sinceHiddenByFocusLoss.invalidate();
         return;
+    }
+    if (m_makeContent) {
+        setContent(std::exchange(m_makeContent, nullptr)());
     }
     move(placement(anchor, availableGeometry(anchor), size()));
     show();

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 
 // The window that opens from the status item: frameless, 400 x 480, under the item, and gone as
 // soon as another window takes the focus or on Escape.
@@ -14,6 +15,9 @@ public:
     explicit MenuBarWindow(QWidget* parent = nullptr);
 
     void setContent(QWidget* content);
+    // The content is made by `make` when the window first opens, and kept from then on: until
+    // the user opens it, nothing of it need be built.
+    void setContentMaker(std::function<QWidget*()> make);
     // Shows the window under `anchor` (the item; a null rectangle when its place is unknown), or
     // hides it when it is shown.
     void toggle(const QRect& anchor);
@@ -32,6 +36,7 @@ protected:
 
 private:
     QWidget* m_content = nullptr;
+    std::function<QWidget*()> m_makeContent;
     // A click on the item first takes the focus away; that click must not reopen the window.
     QElapsedTimer m_sinceHiddenByFocusLoss;
 };

@@ -74,6 +74,9 @@ QuorvelApp::QuorvelApp()
 QuorvelApp::~QuorvelApp() = default;
 
 std::unique_ptr<ZoneStore> QuorvelApp::makeStore(DefaultsFile& defaults) {
+    // The store writes its settings back as it reads them, and a first start seeds them all: one
+    // write for the lot, not one each.
+    const DefaultsFile::WriteBatch batch(defaults);
     return std::make_unique<ZoneStore>(defaults);
 }
 
@@ -102,10 +105,8 @@ Clock& QuorvelApp::clock() {
 
 void QuorvelApp::buildScenes() {
     m_menuBarWindow = std::make_unique<MenuBarWindow>();
-    auto* cityList =
-        new ZoneListView(*m_store, clock(), m_updates.get(), nullptr, m_accessibility.get());
-    connect(cityList, &ZoneListView::quitRequested, qApp, &QCoreApplication::quit);
-    m_menuBarWindow->setContent(withSettingsFileBanner(cityList));
+    // At start the status item is all there is to see; the list is made when it is first opened.
+    m_menuBarWindow->setContentMaker([this] { return makeCityList(); });
     new WindowAppearanceDriver(*m_menuBarWindow, *m_store, *m_desktop);
     connect(m_menuBarWindow.get(), &MenuBarWindow::appeared, this, [this] { clock().refresh(); });
 
@@ -127,6 +128,13 @@ void QuorvelApp::buildScenes() {
 
     QTimer::singleShot(0, m_label.get(),
                        [this] { m_label->appeared(QApplication::arguments().mid(1)); });
+}
+
+QWidget* QuorvelApp::makeCityList() {
+    auto* cityList =
+        new ZoneListView(*m_store, clock(), m_updates.get(), nullptr, m_accessibility.get());
+    connect(cityList, &ZoneListView::quitRequested, qApp, &QCoreApplication::quit);
+    return withSettingsFileBanner(cityList);
 }
 
 QWidget* QuorvelApp::withSettingsFileBanner(QWidget* content) {

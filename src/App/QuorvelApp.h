@@ -55,6 +55,7 @@ private:
     // The software-update wrapper and then the command channel, made and started in that order.
     void startAgentServices();
     void buildScenes();
+    QWidget* makeCityList();
     // The window content under the banner that tells when the settings cannot be saved.
     QWidget* withSettingsFileBanner(QWidget* content);
     void applyClockCadence();

@@ -1,10 +1,11 @@
 #include "SingleInstanceGuard.h"
 
+#include "Platform/posix/LocalSocket.h"
 #include "Platform/posix/RuntimeDirectory.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <cerrno>
 #include <charconv>
@@ -15,7 +16,6 @@
 #include <poll.h>
 #include <string>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -23,7 +23,7 @@ namespace {
 // "reopen", then each argument after a NUL byte, which no argument can contain. The running app
 // reads whatever a local process of this user sends, so the format leaves nothing to trust.
 const QByteArray reopenMessage = QByteArrayLiteral("reopen");
-constexpr int handOverTimeoutMs = 2000;
+constexpr std::chrono::milliseconds handOverTimeout{2000};
 // A hand-over is a few short arguments; anything larger is not one.
 constexpr qint64 maximumMessageBytes = 1 << 20;
 
@@ -111,29 +111,47 @@ std::optional<QStringList> decode(const QByteArray& message) {
 
 // Whoever can reach the socket's name, only a process of this user may take or hand over
 // arguments: another user's listener would receive them, and the launch would end.
-bool isThisUser(const QLocalSocket& socket) {
-    struct ucred peer {};
-    socklen_t length = sizeof peer;
-    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) ==
-               0 &&
-           peer.uid == ::geteuid();
+bool isThisUser(const Posix::FileDescriptor& socket) {
+    return Posix::LocalSocket::peerUser(socket.get()) == ::geteuid();
 }
+
+// A hand-over being received: what came so far, until the sender closes its end.
+struct Arrival {
+    Posix::FileDescriptor socket;
+    QByteArray message;
+
+    enum class Read { more, complete, refused };
+    Read readAvailable() {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t count = ::read(socket.get(), buffer, sizeof buffer);
+            if (count > 0) {
+                message.append(buffer, count);
+                if (message.size() > maximumMessageBytes)
+                    return Read::refused;
+            } else if (count == 0) {
+                return Read::complete;
+            } else if (errno != EINTR) {
+                return errno == EAGAIN ? Read::more : Read::refused;
+            }
+        }
+    }
+};
 } // namespace
 
 SingleInstanceGuard::SingleInstanceGuard(QString serverName,
                                          std::chrono::milliseconds endingAppWait, QObject* parent)
     : QObject(parent), m_serverName(std::move(serverName)), m_endingAppWait(endingAppWait) {
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
     // Once the app quits, a later launch is no longer handed over to it: that launch waits for
     // this process to end and then runs itself.
     if (QCoreApplication* application = QCoreApplication::instance()) {
-        connect(application, &QCoreApplication::aboutToQuit, &m_server, &QLocalServer::close);
+        connect(application, &QCoreApplication::aboutToQuit, this,
+                &SingleInstanceGuard::stopListening);
     }
-    connect(&m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-            receive(socket);
-        }
-    });
+}
+
+SingleInstanceGuard::~SingleInstanceGuard() {
+    stopListening();
 }
 
 QString SingleInstanceGuard::standardServerName() {
@@ -174,45 +192,68 @@ SingleInstanceGuard::Claim SingleInstanceGuard::claim(const QStringList& argumen
 }
 
 bool SingleInstanceGuard::handOver(const QStringList& arguments) const {
-    QLocalSocket socket;
-    socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(handOverTimeoutMs) || !isThisUser(socket)) {
+    const Posix::FileDescriptor socket = Posix::LocalSocket::connectTo(
+        QFile::encodeName(m_serverName).toStdString(), handOverTimeout);
+    if (!socket.isOpen() || !isThisUser(socket)) {
         return false;
     }
-    socket.write(encode(arguments));
-    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(handOverTimeoutMs)) {
-    }
-    const bool written = socket.bytesToWrite() == 0;
-    socket.disconnectFromServer();
-    return written;
+    const QByteArray message = encode(arguments);
+    return !Posix::LocalSocket::sendAll(socket.get(),
+                                        {message.constData(), size_t(message.size())});
 }
 
 void SingleInstanceGuard::listen() {
     // This launch holds the running lock and nobody answered, so a socket file left at the name
-    // belongs to an app that is gone.
-    QLocalServer::removeServer(m_serverName);
-    if (!m_server.listen(m_serverName)) {
-        tell(
-            QStringLiteral("later launches cannot reach this app: %1").arg(m_server.errorString()));
+    // belongs to an app that is gone: the new socket takes its place.
+    std::error_code error;
+    m_listener = Posix::LocalSocket::listenAt(QFile::encodeName(m_serverName).toStdString(), error);
+    if (!m_listener.isOpen()) {
+        tell(QStringLiteral("later launches cannot reach this app: %1")
+                 .arg(QString::fromStdString(error.message())));
+        return;
+    }
+    m_listening = std::make_unique<QSocketNotifier>(m_listener.get(), QSocketNotifier::Read);
+    connect(m_listening.get(), &QSocketNotifier::activated, this,
+            &SingleInstanceGuard::acceptWaiting);
+}
+
+void SingleInstanceGuard::stopListening() {
+    if (!m_listener.isOpen()) {
+        return;
+    }
+    m_listening.reset();
+    m_listener = Posix::FileDescriptor();
+    QFile::remove(m_serverName);
+}
+
+void SingleInstanceGuard::acceptWaiting() {
+    while (m_listener.isOpen()) {
+        Posix::FileDescriptor connection = Posix::LocalSocket::accept(m_listener.get());
+        if (!connection.isOpen()) {
+            return;
+        }
+        receive(std::move(connection));
     }
 }
 
-void SingleInstanceGuard::receive(QLocalSocket* socket) {
-    socket->setParent(this);
-    if (!isThisUser(*socket)) {
-        socket->abort();
-        socket->deleteLater();
+void SingleInstanceGuard::receive(Posix::FileDescriptor connection) {
+    if (!isThisUser(connection)) {
         return;
     }
-    connect(socket, &QLocalSocket::readyRead, socket, [socket] {
-        if (socket->bytesAvailable() > maximumMessageBytes) {
-            socket->abort();
+    auto arrival = std::make_shared<Arrival>(Arrival{std::move(connection), {}});
+    auto* readable = new QSocketNotifier(arrival->socket.get(), QSocketNotifier::Read, this);
+    connect(readable, &QSocketNotifier::activated, this, [this, readable, arrival] {
+        const Arrival::Read read = arrival->readAvailable();
+        if (read == Arrival::Read::more) {
+            return;
         }
-    });
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-        socket->deleteLater();
-        if (const auto arguments = decode(socket->readAll())) {
-            emit reopenRequested(*arguments);
+        readable->setEnabled(false);
+        readable->deleteLater();
+        arrival->socket = Posix::FileDescriptor();
+        if (read == Arrival::Read::complete) {
+            if (const auto arguments = decode(arrival->message)) {
+                emit reopenRequested(*arguments);
+            }
         }
     });
 }

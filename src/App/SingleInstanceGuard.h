@@ -2,15 +2,17 @@
 
 #include "Platform/posix/FileDescriptor.h"
 
-#include <QLocalServer>
 #include <QObject>
 #include <QStringList>
 #include <chrono>
+#include <memory>
+
+class QSocketNotifier;
 
 // One running app per user. The running app holds a lock file beside its socket for as long as it
 // lives; a later launch hands its arguments to it ("reopen") and ends. Launches decide one at a
 // time, so two launches at once never both become the app. Each side ignores a peer of another
-// user.
+// user. The socket is a plain Unix-domain socket watched by the event loop.
 class SingleInstanceGuard : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +31,7 @@ public:
     explicit SingleInstanceGuard(QString serverName = standardServerName(),
                                  std::chrono::milliseconds endingAppWait = standardEndingAppWait,
                                  QObject* parent = nullptr);
+    ~SingleInstanceGuard() override;
 
     // In the user's runtime folder; empty when there is none. A fixed name in a folder others can
     // write to would let them claim it first.
@@ -44,11 +47,15 @@ signals:
 private:
     bool handOver(const QStringList& arguments) const;
     void listen();
-    void receive(class QLocalSocket* socket);
+    // Stops taking hand-overs and removes the socket's name.
+    void stopListening();
+    void acceptWaiting();
+    void receive(Posix::FileDescriptor connection);
 
     QString m_serverName;
     std::chrono::milliseconds m_endingAppWait;
-    QLocalServer m_server;
+    Posix::FileDescriptor m_listener;
+    std::unique_ptr<QSocketNotifier> m_listening;
     // Held by the running app until the process ends, however it ends.
     Posix::FileDescriptor m_runningLock;
 };

@@ -32,11 +32,15 @@ static QList<QImage> drawAll(bool dark) {
     return images;
 }
 
-// Drawn once per scheme: the refresh on every tick only hands the same images on.
+// Drawn once per scheme, when it is first asked for: the refresh on every tick only hands the
+// same images on, and a start draws only the scheme it shows.
 QList<QImage> images(bool dark) {
+    if (dark) {
+        static const QList<QImage> darkImages = drawAll(true);
+        return darkImages;
+    }
     static const QList<QImage> light = drawAll(false);
-    static const QList<QImage> darkImages = drawAll(true);
-    return dark ? darkImages : light;
+    return light;
 }
 
 } // namespace StatusIcon

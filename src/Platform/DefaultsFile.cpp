@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -73,14 +74,14 @@ void DefaultsFile::set(const QString& key, const PlistValue& value) {
     if (current != m_domain.end() && current->second == value && m_saveFailure.isEmpty())
         return;
     m_domain.insert_or_assign(key, value);
-    write();
+    save();
 }
 
 void DefaultsFile::remove(const QString& key) {
     reloadIfChanged();
     if (m_domain.erase(key) == 0 && m_saveFailure.isEmpty())
         return;
-    write();
+    save();
 }
 
 void DefaultsFile::retryPendingWrite() {
@@ -97,8 +98,8 @@ void DefaultsFile::removeLeftoverTemporaries() const {
 }
 
 void DefaultsFile::reloadIfChanged() {
-    // Until a pending write succeeds, memory holds the newest domain.
-    if (m_pendingWrite)
+    // Until a pending write succeeds, or a batch is written, memory holds the newest domain.
+    if (m_pendingWrite || m_batchedChanges)
         return;
     struct stat status {};
     if (::stat(encoded(m_path).constData(), &status) != 0) {
@@ -152,6 +153,22 @@ void DefaultsFile::refuseWrites(const QString& why) {
     // The last domain read (or the one built in memory) stays; nothing it holds is lost.
     forgetIdentity();
     m_unusable = why;
+}
+
+DefaultsFile::WriteBatch::WriteBatch(DefaultsFile& file) : m_file(file) {
+    ++m_file.m_openBatches;
+}
+
+DefaultsFile::WriteBatch::~WriteBatch() {
+    if (--m_file.m_openBatches == 0 && std::exchange(m_file.m_batchedChanges, false))
+        m_file.write();
+}
+
+void DefaultsFile::save() {
+    if (m_openBatches > 0)
+        m_batchedChanges = true;
+    else
+        write();
 }
 
 void DefaultsFile::write() {

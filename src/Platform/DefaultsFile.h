@@ -26,6 +26,20 @@ public:
 
     explicit DefaultsFile(QString path, QObject* parent = nullptr);
 
+    // While one is alive, changes stay in memory (where reads see them, and no other writer's
+    // file replaces them); they are written once, when the last one ends. A first start sets
+    // several settings at once.
+    class WriteBatch {
+    public:
+        explicit WriteBatch(DefaultsFile& file);
+        ~WriteBatch();
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+
+    private:
+        DefaultsFile& m_file;
+    };
+
     // $XDG_CONFIG_HOME/quorvel/dev.tessom.quorvel.plist (default ~/.config).
     static QString standardPath();
 
@@ -55,6 +69,8 @@ signals:
 private:
     void reloadIfChanged();
     void load(const struct stat& status);
+    // Writes the domain now, or when the open batches end.
+    void save();
     void write();
     // The file cannot be used as the domain: keep it for the user and start empty, or, when it
     // cannot be moved, refuse to write over it.
@@ -74,6 +90,9 @@ private:
     qint64 m_size = -1;
     // A write failed: memory holds the newest domain until a write succeeds.
     bool m_pendingWrite = false;
+    int m_openBatches = 0;
+    // Changes made while batches are open, not yet written.
+    bool m_batchedChanges = false;
     // Why the path cannot be written over; empty while it can.
     QString m_unusable;
     QString m_saveFailure;

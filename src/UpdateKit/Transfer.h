@@ -1,7 +1,5 @@
 #pragma once
 
-#include "CancelFlag.h"
-
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -11,11 +9,12 @@
 
 namespace UpdateKit {
 
-// One HTTP(S) GET with libcurl, run to its end on the calling thread (a worker thread: it blocks).
-// It follows redirects to HTTPS only, refuses a body longer than `maximumBytes` (also when the
-// server announces it) and, with `exactBytes`, a body of any other length; it gives up when no byte
-// arrives for `stallTimeout` and when the whole transfer takes longer than `deadline`, so a server
-// that sends a byte now and then cannot keep it busy; it stops at once when `cancelled` is raised.
+// One HTTP(S) GET, as the backend runs it with libcurl (UpdateBackend::transfer) to its end on the
+// calling thread (a worker thread: it blocks). It follows redirects to HTTPS only, refuses a body
+// longer than `maximumBytes` (also when the server announces it) and, with `exactBytes`, a body of
+// any other length; it gives up when no byte arrives for `stallTimeout` and when the whole transfer
+// takes longer than `deadline`, so a server that sends a byte now and then cannot keep it busy; it
+// stops at once when `cancelled` is raised.
 struct Transfer {
     QUrl url;
     std::int64_t maximumBytes = 0;
@@ -35,8 +34,6 @@ struct Transfer {
         bool tooLarge = false;
         bool succeeded() const { return !error && !cancelled; }
     };
-
-    Outcome run(const Sink& sink, const Progress& progress, CancelFlag& cancelled) const;
 };
 
 } // namespace UpdateKit

@@ -1,6 +1,5 @@
 #include "UpdatePreparation.h"
 
-#include "ArchiveExtractor.h"
 #include "BundleInfo.h"
 #include "BundleLinks.h"
 #include "VersionComparator.h"
@@ -18,10 +17,11 @@ QString tr(const char* text) {
 }
 } // namespace
 
-UpdatePreparation::Outcome UpdatePreparation::run(const CancelFlag& cancelled) const {
-    if (auto refused = publicKey.verifyFile(archivePath, signature))
+UpdatePreparation::Outcome UpdatePreparation::run(const UpdateBackend& backend,
+                                                  const CancelFlag& cancelled) const {
+    if (auto refused = publicKey.verifyFile(archivePath, signature, backend))
         return {refused, {}};
-    if (auto failed = ArchiveExtractor::extract(archivePath, unpackFolder, limits, cancelled))
+    if (auto failed = backend.extract(archivePath, unpackFolder, limits, cancelled))
         return {failed, {}};
     return checkBundle();
 }

@@ -2,6 +2,7 @@
 
 #include "ArchiveSignature.h"
 #include "CancelFlag.h"
+#include "UpdateBackend.h"
 #include "UpdateLimits.h"
 
 #include <QString>
@@ -13,7 +14,8 @@ namespace UpdateKit {
 // checked over the whole archive first, then the archive is unpacked within the limits, and the
 // one bundle folder in it must carry the running bundle's identifier, exactly the version the feed
 // announced (a higher one than the running version), its executable, and only links that lead to
-// places inside it. Blocking; run on a worker thread; stops early when `cancelled` is raised.
+// places inside it. The signature check and the unpacking are the backend's. Blocking; run on a
+// worker thread; stops early when `cancelled` is raised.
 struct UpdatePreparation {
     QString archivePath;
     QString signature;
@@ -29,7 +31,7 @@ struct UpdatePreparation {
         std::optional<QString> error;
         QString bundlePath;
     };
-    Outcome run(const CancelFlag& cancelled) const;
+    Outcome run(const UpdateBackend& backend, const CancelFlag& cancelled) const;
 
 private:
     Outcome checkBundle() const;

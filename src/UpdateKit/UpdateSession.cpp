@@ -5,6 +5,7 @@
 #include "BundleInfo.h"
 #include "BundleReplacement.h"
 #include "Relauncher.h"
+#include "UpdateBackendModule.h"
 #include "UpdatePreparation.h"
 #include "UserDriver.h"
 #include "VersionComparator.h"
@@ -47,6 +48,17 @@ std::optional<std::int64_t> freeSpace(const QString& folder) {
     return static_cast<std::int64_t>(space.f_bavail) * static_cast<std::int64_t>(space.f_frsize);
 }
 
+// Runs the transfer with the backend of the bundle at `bundlePath`; a backend that cannot be
+// loaded fails it with the reason.
+Transfer::Outcome runTransfer(const QString& bundlePath, const Transfer& transfer,
+                              const Transfer::Sink& sink, const Transfer::Progress& progress,
+                              CancelFlag& cancelled) {
+    const auto loaded = UpdateBackendModule::load(bundlePath);
+    if (!loaded.backend)
+        return {loaded.error, false};
+    return loaded.backend->transfer(transfer, sink, progress, cancelled);
+}
+
 } // namespace
 
 UpdateSession::UpdateSession(UpdateConfiguration configuration, UserDriver& driver,
@@ -80,8 +92,9 @@ void UpdateSession::start() {
     auto result = std::make_shared<TransferResult>();
     m_work = std::make_unique<BackgroundWork>();
     m_work->start(
-        [transfer, result](CancelFlag& cancelled) {
-            result->outcome = transfer.run(
+        [host = m_configuration.hostBundlePath, transfer, result](CancelFlag& cancelled) {
+            result->outcome = runTransfer(
+                host, transfer,
                 [result](const char* data, std::size_t size) {
                     result->bytes.append(data, static_cast<qsizetype>(size));
                     return true;
@@ -179,8 +192,10 @@ void UpdateSession::download() {
         };
     m_work = std::make_unique<BackgroundWork>();
     m_work->start(
-        [transfer, result, file, progress](CancelFlag& cancelled) {
-            result->outcome = transfer.run(
+        [host = m_configuration.hostBundlePath, transfer, result, file,
+         progress](CancelFlag& cancelled) {
+            result->outcome = runTransfer(
+                host, transfer,
                 [file](const char* data, std::size_t size) {
                     return file->write(data, static_cast<qint64>(size)) ==
                            static_cast<qint64>(size);
@@ -231,7 +246,11 @@ void UpdateSession::prepare() {
     auto outcome = std::make_shared<UpdatePreparation::Outcome>();
     m_work = std::make_unique<BackgroundWork>();
     m_work->start(
-        [preparation, outcome](CancelFlag& cancelled) { *outcome = preparation.run(cancelled); },
+        [host = m_configuration.hostBundlePath, preparation, outcome](CancelFlag& cancelled) {
+            const auto loaded = UpdateBackendModule::load(host);
+            *outcome = loaded.backend ? preparation.run(*loaded.backend, cancelled)
+                                      : UpdatePreparation::Outcome{loaded.error, {}};
+        },
         [this, outcome] { prepared(outcome->error, outcome->bundlePath); });
 }
 

@@ -74,6 +74,7 @@ std::optional<UpdateError> Updater::readConfiguration() {
         return UpdateError{*problem};
     const auto application = BundleInfo::read(m_applicationBundlePath);
     m_configuration = UpdateConfiguration{m_applicationBundlePath,
+                                          m_hostBundlePath,
                                           application.identifier(),
                                           application.version(),
                                           feed,

@@ -40,6 +40,25 @@ TEST(MenuBarWindowTest, ClicksOnTheItemOpenAndCloseIt) {
     EXPECT_EQ(appeared.count(), 2) << "every appearance is announced";
 }
 
+TEST(MenuBarWindowTest, ContentFromAMakerIsMadeWhenTheWindowFirstOpens) {
+    MenuBarWindow window;
+    int made = 0;
+    QLabel* content = nullptr;
+    window.setContentMaker([&] {
+        ++made;
+        return content = new QLabel(QStringLiteral("Cities"));
+    });
+    EXPECT_EQ(made, 0) << "nothing is made before the window opens";
+
+    window.toggle(QRect());
+    ASSERT_EQ(made, 1);
+    EXPECT_EQ(content->window(), &window);
+    EXPECT_TRUE(content->isVisible());
+    window.toggle(QRect());
+    window.toggle(QRect());
+    EXPECT_EQ(made, 1) << "made once, then kept";
+}
+
 TEST(MenuBarWindowTest, LosingTheFocusHidesItAndTheSameClickDoesNotReopenIt) {
     MenuBarWindow window;
     window.toggle(QRect());

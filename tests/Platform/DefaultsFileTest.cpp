@@ -203,6 +203,30 @@ TEST_F(DefaultsFileTest, SettingTheValueAKeyHoldsWritesNothingUnlessAWriteIsPend
     EXPECT_EQ(DefaultsFile(domainPath()).object("key")->toString(), "third");
 }
 
+TEST_F(DefaultsFileTest, ChangesInABatchAreWrittenOnceWhenTheLastBatchEnds) {
+    DefaultsFile defaults(domainPath());
+    defaults.set("kept", PlistValue::string("before"));
+    {
+        const DefaultsFile::WriteBatch outer(defaults);
+        {
+            const DefaultsFile::WriteBatch inner(defaults);
+            defaults.set("first", PlistValue::integer(1));
+            defaults.remove("kept");
+        }
+        defaults.set("second", PlistValue::integer(2));
+        EXPECT_FALSE(DefaultsFile(domainPath()).object("first").has_value()) << "written early";
+        // Another writer's file does not replace what the batch holds.
+        DefaultsFile(domainPath()).set("other", PlistValue::boolean(true));
+        EXPECT_EQ(defaults.object("first")->toInteger(), 1) << "reads see the batch";
+        EXPECT_FALSE(defaults.object("kept").has_value());
+    }
+    DefaultsFile reader(domainPath());
+    EXPECT_EQ(reader.object("first")->toInteger(), 1);
+    EXPECT_EQ(reader.object("second")->toInteger(), 2);
+    EXPECT_FALSE(reader.object("kept").has_value());
+    EXPECT_EQ(filesInDomainFolder(), QStringList{QFileInfo(domainPath()).fileName()});
+}
+
 TEST_F(DefaultsFileTest, WriteOntoADirectoryFailsUntilThePathIsFree) {
     ASSERT_TRUE(QDir().mkpath(domainPath()));
     DefaultsFile defaults(domainPath());

@@ -1,4 +1,4 @@
-#include "UpdateKit/ArchiveExtractor.h"
+#include "UpdateKit/backend/ArchiveExtractor.h"
 
 #include "TemporaryFolder.h"
 #include "TestArchive.h"

@@ -2,6 +2,7 @@
 
 #include "ReleaseTool.h"
 #include "TemporaryFolder.h"
+#include "UpdateKit/backend/LibraryBackend.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -25,12 +26,13 @@ protected:
     TemporaryFolder folder;
     QString publicKey;
     QString signature;
+    UpdateKit::LibraryBackend backend;
 };
 
 TEST_F(ArchiveSignatureTest, TheToolsSignatureVerifiesWithItsPublicKey) {
     const auto key = ArchiveSignature::publicKey(publicKey);
     ASSERT_TRUE(key.has_value());
-    EXPECT_EQ(key->verifyFile(QString::fromStdString(archive()), signature), std::nullopt);
+    EXPECT_EQ(key->verifyFile(QString::fromStdString(archive()), signature, backend), std::nullopt);
     EXPECT_EQ(firstLine(releaseTool({"public-key", folder.file("private.key")})),
               publicKey.toStdString());
 }
@@ -63,17 +65,37 @@ TEST_F(ArchiveSignatureTest, RefusesWrongMissingAndMalformedSignatures) {
         const auto key = ArchiveSignature::publicKey(testCase.key);
         ASSERT_TRUE(key.has_value());
         const auto refusal =
-            key->verifyFile(QString::fromStdString(testCase.file), testCase.signature);
+            key->verifyFile(QString::fromStdString(testCase.file), testCase.signature, backend);
         ASSERT_TRUE(refusal.has_value());
         EXPECT_TRUE(refusal->contains(QLatin1String(testCase.message))) << refusal->toStdString();
     }
 }
 
+// Strict base64 of exactly 32 bytes: the standard alphabet, its padding, and the one spelling of
+// those bytes; white space only around it.
 TEST_F(ArchiveSignatureTest, PublicKeyMustBeThirtyTwoBytesOfBase64) {
-    for (const char* text :
-         {"", "not base64!", "c2hvcnQ=", "QUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFB"}) {
-        SCOPED_TRACE(text);
-        EXPECT_FALSE(ArchiveSignature::publicKey(QString::fromLatin1(text)).has_value());
+    const QString zeros = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=");
+    struct Case {
+        const char* name;
+        QString text;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"ThirtyTwoBytes", zeros, true},
+        {"AroundWhiteSpace", QStringLiteral(" ") + zeros + QStringLiteral("\n"), true},
+        {"Empty", QString(), false},
+        {"NotBase64", QStringLiteral("not base64!"), false},
+        {"FiveBytes", QStringLiteral("c2hvcnQ="), false},
+        {"ThirtyThreeBytes", QStringLiteral("QUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFB"), false},
+        {"WithoutPadding", zeros.chopped(1), false},
+        {"UnusedBitsSet", QString(zeros).replace(42, 1, QLatin1Char('B')), false},
+        {"InnerSpace", QString(zeros).insert(20, QLatin1Char(' ')), false},
+        {"URLAlphabet", QString(zeros).replace(0, 1, QLatin1Char('-')), false},
+        {"TextAfterPadding", zeros + QLatin1Char('A'), false},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(ArchiveSignature::publicKey(testCase.text).has_value(), testCase.accepted);
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Platform/PlistValue.h"
+#include "UpdateKit/UpdateBackendModule.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <string>
 
@@ -41,6 +43,15 @@ inline QString makeApp(const std::string& folder, const QString& identifier, con
     if (program.open(QIODevice::WriteOnly))
         program.write("#!/bin/sh\nexit 0\n");
     program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return bundle;
+}
+
+// Gives a bundle that runs an updater the build's backend module (a link to it), as the app's
+// own bundle has; returns the bundle.
+inline QString withBackend(const QString& bundle) {
+    const QString module = UpdateKit::UpdateBackendModule::path(bundle);
+    QDir().mkpath(QFileInfo(module).path());
+    QFile::link(UpdateKit::UpdateBackendModule::path(QStringLiteral(QUORVEL_BUNDLE_DIR)), module);
     return bundle;
 }
 

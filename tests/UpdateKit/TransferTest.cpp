@@ -1,6 +1,5 @@
-#include "UpdateKit/Transfer.h"
-
 #include "TemporaryFolder.h"
+#include "UpdateKit/backend/CurlTransfer.h"
 #include "UpdateServer.h"
 
 #include <fstream>
@@ -24,7 +23,8 @@ protected:
         Transfer transfer{QUrl(QString::fromStdString(server.url(path))), maximum, exact,
                           std::chrono::seconds(1), deadline};
         received.clear();
-        return transfer.run(
+        return UpdateKit::CurlTransfer::run(
+            transfer,
             [this](const char* data, std::size_t length) {
                 received.append(data, length);
                 return true;
@@ -89,8 +89,8 @@ TEST_F(TransferTest, OnlyHTTPSLeavesTheComputer) {
         SCOPED_TRACE(address);
         Transfer transfer{QUrl(QString::fromLatin1(address)), size, std::nullopt,
                           std::chrono::seconds(1), std::nullopt};
-        const auto outcome =
-            transfer.run([](const char*, std::size_t) { return true; }, nullptr, cancelled);
+        const auto outcome = UpdateKit::CurlTransfer::run(
+            transfer, [](const char*, std::size_t) { return true; }, nullptr, cancelled);
         ASSERT_TRUE(outcome.error.has_value());
         EXPECT_TRUE(outcome.error->contains(QLatin1String("HTTPS")));
     }
@@ -103,8 +103,8 @@ TEST_F(TransferTest, CancelEndsAStalledTransfer) {
     });
     Transfer transfer{QUrl(QString::fromStdString(server.url("stall"))), size, std::nullopt,
                       std::chrono::seconds(600), std::nullopt};
-    const auto outcome =
-        transfer.run([](const char*, std::size_t) { return true; }, nullptr, cancelled);
+    const auto outcome = UpdateKit::CurlTransfer::run(
+        transfer, [](const char*, std::size_t) { return true; }, nullptr, cancelled);
     canceller.join();
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_FALSE(outcome.error.has_value());

@@ -111,6 +111,7 @@ protected:
               PlistValue::string(QString::fromStdString(server.url("appcast.xml")))},
              {QStringLiteral("UKPublicEDKey"),
               PlistValue::string(QString::fromStdString(publicKey))}});
+        TestBundle::withBackend(bundle);
         updater = std::make_unique<Updater>(bundle, bundle, driver, defaults);
         updater->setLimits(testLimits());
         updater->setStallTimeout(std::chrono::seconds(1));
@@ -330,8 +331,8 @@ TEST_F(UpdateFlowTest, StalledServerEndsTheCheckWithAnError) {
         PlistValue::string(QString::fromStdString(server.url("stall")));
     info[QStringLiteral("UKPublicEDKey")] = PlistValue::string(QString::fromStdString(publicKey));
     fs::create_directories(folder.file("stalling"));
-    const QString stalling =
-        TestBundle::makeApp(folder.file("stalling"), identifier, QStringLiteral("1.0"), info);
+    const QString stalling = TestBundle::withBackend(
+        TestBundle::makeApp(folder.file("stalling"), identifier, QStringLiteral("1.0"), info));
     Updater stalled(stalling, stalling, driver, defaults);
     stalled.setStallTimeout(std::chrono::seconds(1));
     ASSERT_FALSE(stalled.start().has_value());
@@ -647,6 +648,18 @@ TEST_F(UpdateFlowTest, OversizedFeedIsNamedAsSuch) {
     EXPECT_EQ(driver.steps, (Steps{"checking", "failed", "dismissed"}));
     EXPECT_NE(driver.message.find("The update feed is larger than 4 MiB"), std::string::npos)
         << driver.message;
+}
+
+// Without its backend module the app runs on; a check ends with the reason, before any request.
+TEST_F(UpdateFlowTest, CheckWithoutTheBackendModuleEndsWithTheReason) {
+    writeFeed(publish(QStringLiteral("2.0"), "2.0.tar.gz"));
+    fs::remove(UpdateKit::UpdateBackendModule::path(bundle).toStdString());
+    check();
+    EXPECT_EQ(driver.steps, (Steps{"checking", "failed", "dismissed"}));
+    EXPECT_NE(driver.message.find("A part of the app is missing or damaged"), std::string::npos)
+        << driver.message;
+    EXPECT_FALSE(requested("/appcast.xml"));
+    EXPECT_TRUE(updater->canCheckForUpdates());
 }
 
 // A check or download nobody asked for can be cancelled like the user's (an agent's cancel).

@@ -41,7 +41,7 @@ protected:
         return updaterOver(TestBundle::make(folder.path(), info));
     }
     std::unique_ptr<AppUpdater> updaterOver(const QString& bundle) {
-        return std::make_unique<AppUpdater>(defaults, bundle,
+        return std::make_unique<AppUpdater>(defaults, TestBundle::withBackend(bundle),
                                             std::make_unique<AgentUpdateDriver>(bundle, workspace));
     }
 

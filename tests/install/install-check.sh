@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the built tree under a fresh prefix and checks what a desktop sees there: the desktop
 # entry passes desktop-file-validate, starts the program installed under that prefix and claims
-# the app's windows, and the three links reach the bundle's programs.
+# the app's windows, the three links reach the bundle's programs, and the module the app loads for
+# updates is installed beside its program with every library it needs found.
 set -eu
 build=$1
 prefix=$(mktemp -d)
@@ -19,3 +20,9 @@ for program in Quorvel quorvel quorvel-mcp; do
 done
 [ -f "$prefix/share/icons/hicolor/scalable/apps/dev.tessom.quorvel.svg" ]
 "$prefix/bin/quorvel" --version >/dev/null
+module=$(dirname "$(readlink -f "$prefix/bin/Quorvel")")/../Frameworks/libUpdateKitBackend.so
+[ -f "$module" ] || { echo "no update backend module at $module" >&2; exit 1; }
+if ldd "$module" | grep -q "not found"; then
+    echo "the update backend module misses a library" >&2
+    exit 1
+fi

@@ -158,4 +158,20 @@ TEST_F(DesktopExtensionTest, FailuresAreDescribed) {
     }
 }
 
+TEST_F(DesktopExtensionTest, WithoutTheBackendModuleNothingIsMadeAndTheReasonIsTold) {
+    std::filesystem::remove(bundle.backendModule());
+    try {
+        build();
+        ADD_FAILURE() << "a package was made without the module that writes it";
+    } catch (const Error& error) {
+        const QString text = error.localizedDescription();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The Claude extension could not be created. "
+                                                   "A part of the app is missing or damaged")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString(bundle.backendModule())))
+            << text.toStdString();
+    }
+    EXPECT_FALSE(std::filesystem::exists(bundle.handoffDirectory()));
+}
+
 } // namespace

@@ -8,13 +8,18 @@
 #include <string>
 
 // An installed app bundle in a temporary folder, holding what the handoff reads: the helper, its
-// MCP server, and on request the Info.plist and the licence notices.
+// MCP server, the backend module that writes packages (a link to the build's), and on request the
+// Info.plist and the licence notices.
 class HandoffBundle {
 public:
     static constexpr const char* serverBytes = "#!/bin/sh\nexit 0\n";
 
     explicit HandoffBundle(bool withServer = true) {
         std::filesystem::create_directories(helpers());
+        std::filesystem::create_directories(bundle() + "/Contents/Frameworks");
+        std::filesystem::create_symlink(std::string(QUORVEL_BUNDLE_DIR) +
+                                            "/Contents/Frameworks/libUpdateKitBackend.so",
+                                        backendModule());
         write(helpers() + "/quorvel", "helper", std::filesystem::perms::owner_all);
         if (withServer)
             write(helpers() + "/quorvel-mcp", serverBytes,
@@ -39,6 +44,9 @@ public:
     std::string helpers() const { return bundle() + "/Contents/Helpers"; }
     std::string executable() const { return helpers() + "/quorvel"; }
     std::string server() const { return helpers() + "/quorvel-mcp"; }
+    std::string backendModule() const {
+        return bundle() + "/Contents/Frameworks/libUpdateKitBackend.so";
+    }
     std::string handoffDirectory() const { return m_folder.file("data/Quorvel/Conversations"); }
     const TemporaryFolder& folder() const { return m_folder; }
 

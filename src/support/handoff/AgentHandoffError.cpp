@@ -18,8 +18,9 @@ ConnectionError ConnectionError::copyFailed() {
     return ConnectionError(QStringLiteral("Could not copy the MCP configuration. Try again."));
 }
 
-ConnectionError ConnectionError::extensionFailed() {
-    return ConnectionError(QStringLiteral("The Claude extension could not be created."));
+ConnectionError ConnectionError::extensionFailed(const QString& reason) {
+    const QString failed = QStringLiteral("The Claude extension could not be created.");
+    return ConnectionError(reason.isEmpty() ? failed : failed + QLatin1Char(' ') + reason);
 }
 
 QString ConnectionError::localizedDescription() const {

@@ -25,7 +25,8 @@ public:
 
     static ConnectionError serverMissing();
     static ConnectionError copyFailed();
-    static ConnectionError extensionFailed();
+    // With the reason, when there is one to tell.
+    static ConnectionError extensionFailed(const QString& reason = {});
 
     QString localizedDescription() const override;
 

@@ -1,7 +1,7 @@
 #include "AgentHandoff.h"
 #include "Platform/posix/InfoPlist.h"
 #include "Platform/posix/PrivateFolder.h"
-#include "ZipPackage.h"
+#include "UpdateKit/UpdateBackendModule.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,13 +18,9 @@ namespace {
 
 const char* const licenceResource = "/Contents/Resources/MCP-Third-Party-Licenses.txt";
 
-struct SourceFile {
-    QByteArray bytes;
-    mode_t mode = 0;
-    std::time_t modified = 0;
-};
+using PackageFile = UpdateKit::UpdateBackend::ZipFile;
 
-SourceFile readSource(const QString& path) {
+PackageFile readSource(const QString& name, const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw FileError(QStringLiteral("read"), path, errno);
@@ -33,7 +29,7 @@ SourceFile readSource(const QString& path) {
     struct stat status {};
     if (::fstat(fd, &status) != 0)
         throw FileError(QStringLiteral("read"), path, errno);
-    SourceFile source{QByteArray(), status.st_mode, status.st_mtime};
+    PackageFile source{name, QByteArray(), status.st_mode, status.st_mtime};
     source.bytes = file.readAll();
     if (!read || source.bytes.size() != status.st_size)
         throw FileError(QStringLiteral("read"), path, errno ? errno : EIO);
@@ -80,28 +76,26 @@ nlohmann::json extensionManifest(const QString& appName, const QString& executab
 
 QString desktopExtension(const QString& appName, const QString& executable,
                          const QString& directory) {
+    // The bundle's backend module writes the ZIP (libarchive); loaded now, if need be, so that
+    // nothing is made when it cannot be.
+    const auto backend = UpdateKit::UpdateBackendModule::load(bundlePath(executable));
+    if (!backend.backend)
+        throw ConnectionError::extensionFailed(backend.error);
     const QString work =
         directory + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     makePrivateFolder(work);
     const QString server = serverPath(executable);
-    const SourceFile serverFile = readSource(server);
+    std::vector<PackageFile> files{
+        {QStringLiteral("manifest.json"),
+         QByteArray::fromStdString(extensionManifest(appName, executable).dump(2)), 0644,
+         std::time(nullptr)},
+        readSource(QStringLiteral("server/") + QFileInfo(server).fileName(), server)};
     const QString licencePath = bundlePath(executable) + QLatin1String(licenceResource);
-    const std::optional<SourceFile> licence =
-        QFileInfo::exists(licencePath) ? std::optional(readSource(licencePath)) : std::nullopt;
-    const QByteArray manifest =
-        QByteArray::fromStdString(extensionManifest(appName, executable).dump(2));
-
+    if (QFileInfo::exists(licencePath))
+        files.push_back(readSource(QStringLiteral("THIRD-PARTY-LICENSES.txt"), licencePath));
     const QString package =
         work + QLatin1Char('/') + QFileInfo(executable).fileName() + QStringLiteral(".mcpb");
-    const std::time_t now = std::time(nullptr);
-    ZipPackage zip(package);
-    zip.addFile(QStringLiteral("manifest.json"), manifest, 0644, now);
-    zip.addFile(QStringLiteral("server/") + QFileInfo(server).fileName(), serverFile.bytes,
-                serverFile.mode, serverFile.modified);
-    if (licence)
-        zip.addFile(QStringLiteral("THIRD-PARTY-LICENSES.txt"), licence->bytes, licence->mode,
-                    licence->modified);
-    if (!zip.finish()) {
+    if (!backend.backend->writeZip(package, files)) {
         // A half-written package would only fail later, inside the client.
         QFile::remove(package);
         throw ConnectionError::extensionFailed();

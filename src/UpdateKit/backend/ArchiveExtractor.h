@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CancelFlag.h"
-#include "UpdateLimits.h"
+#include "UpdateKit/CancelFlag.h"
+#include "UpdateKit/UpdateLimits.h"
 
 #include <QString>
 #include <optional>

@@ -1,13 +1,13 @@
-#include "Transfer.h"
+#include "CurlTransfer.h"
 
-#include "TransportPolicy.h"
+#include "UpdateKit/TransportPolicy.h"
 
 #include <QCoreApplication>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
 
-namespace UpdateKit {
+namespace UpdateKit::CurlTransfer {
 
 namespace {
 
@@ -128,32 +128,33 @@ std::optional<CURLcode> perform(CURL* curl, CancelFlag& cancelled) {
 
 } // namespace
 
-Transfer::Outcome Transfer::run(const Sink& sink, const Progress& progress,
-                                CancelFlag& cancelled) const {
-    if (!TransportPolicy::allows(url))
+Transfer::Outcome run(const Transfer& transfer, const Transfer::Sink& sink,
+                      const Transfer::Progress& progress, CancelFlag& cancelled) {
+    if (!TransportPolicy::allows(transfer.url))
         return {tr("Updates are only downloaded over HTTPS."), false};
     initialiseOnce();
     const std::unique_ptr<CURL, void (*)(CURL*)> handle(curl_easy_init(), curl_easy_cleanup);
     if (!handle)
         return {tr("The download could not be started."), false};
-    State state{*this, sink, progress};
+    State state{transfer, sink, progress};
     char detail[CURL_ERROR_SIZE] = {};
-    const QByteArray address = url.toEncoded();
+    const QByteArray address = transfer.url.toEncoded();
     configure(handle.get(), address, state, detail);
     const auto started = std::chrono::steady_clock::now();
     const std::optional<CURLcode> code = perform(handle.get(), cancelled);
     if (!code)
         return {std::nullopt, true};
-    const bool pastDeadline = deadline && std::chrono::steady_clock::now() - started >= *deadline;
+    const bool pastDeadline =
+        transfer.deadline && std::chrono::steady_clock::now() - started >= *transfer.deadline;
     if (*code != CURLE_OK)
         return {failure(*code, state, detail, pastDeadline), false,
                 state.tooLong || *code == CURLE_FILESIZE_EXCEEDED};
-    if (exactBytes && state.received != *exactBytes)
+    if (transfer.exactBytes && state.received != *transfer.exactBytes)
         return {tr("The download has %1 bytes, but the update feed announced %2.")
                     .arg(state.received)
-                    .arg(*exactBytes),
+                    .arg(*transfer.exactBytes),
                 false};
     return {};
 }
 
-} // namespace UpdateKit
+} // namespace UpdateKit::CurlTransfer
