@@ -1,8 +1,8 @@
 #include "UpdatePreparation.h"
 
 #include "ArchiveExtractor.h"
-#include "BundleInfo.h"
 #include "BundleLinks.h"
+#include "Platform/BundleInfo.h"
 #include "VersionComparator.h"
 
 #include <QCoreApplication>
