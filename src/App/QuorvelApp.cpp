@@ -12,6 +12,7 @@
 #include "Platform/LoginItem.h"
 #include "Platform/SystemEvents.h"
 #include "Platform/desktop/DesktopWorkspace.h"
+#include "Platform/desktop/GeoClueLocationSource.h"
 #include "Platform/desktop/LogindWake.h"
 #include "Platform/desktop/PortalDesktopSettings.h"
 #include "Platform/desktop/SessionBus.h"
@@ -56,7 +57,8 @@ int QuorvelApp::run(int argc, char** argv) {
 QuorvelApp::QuorvelApp()
     : m_desktop(std::make_unique<PortalDesktopSettings>(SessionBus::connection())),
       m_workspace(std::make_unique<DesktopWorkspace>(SessionBus::connection())),
-      m_environment{UpdateKit::MainBundle::path(), LoginItem::shared(), *m_desktop, *m_workspace},
+      m_environment{UpdateKit::MainBundle::path(), LoginItem::shared(), *m_desktop, *m_workspace,
+                    GeoClueLocationSource::onSystemBus},
       m_accessibility(std::make_unique<AccessibilitySettings>(*m_desktop)) {
     QApplication::setQuitOnLastWindowClosed(
         m_delegate.applicationShouldTerminateAfterLastWindowClosed());
@@ -103,7 +105,8 @@ Clock& QuorvelApp::clock() {
 void QuorvelApp::buildScenes() {
     m_menuBarWindow = std::make_unique<MenuBarWindow>();
     auto* cityList =
-        new ZoneListView(*m_store, clock(), m_updates.get(), nullptr, m_accessibility.get());
+        new ZoneListView(*m_store, clock(), m_updates.get(), m_environment.locationSources, nullptr,
+                         m_accessibility.get());
     connect(cityList, &ZoneListView::quitRequested, qApp, &QCoreApplication::quit);
     m_menuBarWindow->setContent(withSettingsFileBanner(cityList));
     new WindowAppearanceDriver(*m_menuBarWindow, *m_store, *m_desktop);

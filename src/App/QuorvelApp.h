@@ -67,7 +67,7 @@ private:
     std::unique_ptr<DesktopSettings> m_desktop;
     std::unique_ptr<Workspace> m_workspace;
     // What the app's objects are given of the world outside: the bundle it runs from, its login
-    // item, the desktop's settings and handlers.
+    // item, the desktop's settings, handlers and location service.
     Environment m_environment;
     std::unique_ptr<AccessibilitySettings> m_accessibility;
     std::unique_ptr<DefaultsFile> m_defaults;

@@ -52,10 +52,11 @@ QIcon iconBesideText(const QString& symbol, const QColor& tint, QToolButton& but
 
 } // namespace
 
-ZoneListView::ZoneListView(ZoneStore& store, Clock& clock, AppUpdater* updates, QWidget* parent,
+ZoneListView::ZoneListView(ZoneStore& store, Clock& clock, AppUpdater* updates,
+                           LocationSource::Factory locationSources, QWidget* parent,
                            const AccessibilitySettings* accessibility)
     : QWidget(parent), m_store(store), m_clock(clock), m_updates(updates),
-      m_accessibility(accessibility),
+      m_locationSources(std::move(locationSources)), m_accessibility(accessibility),
       m_frame(new MakerBackground(MakerBackground::Motif::horizon, this, accessibility)) {
     setObjectName(QStringLiteral("city-list-window"));
     setFixedSize(viewSize);
@@ -71,8 +72,7 @@ ZoneListView::ZoneListView(ZoneStore& store, Clock& clock, AppUpdater* updates, 
     if (updates) {
         connect(updates, &AppUpdater::canCheckForUpdatesChanged, this,
                 &ZoneListView::refreshUpdateCheck);
-        connect(updates, &AppUpdater::startupErrorChanged, this,
-                &ZoneListView::refreshUpdateCheck);
+        connect(updates, &AppUpdater::startupErrorChanged, this, &ZoneListView::refreshUpdateCheck);
     }
     showPage();
 }
@@ -99,7 +99,8 @@ void ZoneListView::showPage() {
     m_updateCheck = nullptr;
     m_divider = nullptr;
     if (m_showingAdd) {
-        m_page = new AddCityView(m_store, m_clock, true, [this] { setShowingAdd(false); });
+        m_page = new AddCityView(m_store, m_clock, true, [this] { setShowingAdd(false); }, nullptr,
+                                 {.locationSources = m_locationSources});
     } else {
         m_page = makeCityList();
     }
