@@ -1,6 +1,5 @@
 #include "MenuBarLabel.h"
 
-#include "Automation/AppNotifications.h"
 #include "Model/Clock.h"
 #include "Model/ZoneStore.h"
 #include "Model/image/MenuBarClockText.h"
@@ -34,8 +33,6 @@ MenuBarLabel::MenuBarLabel(const ZoneStore& store, const Clock& clock,
     connect(&clock, &Clock::nowChanged, this, &MenuBarLabel::contentChanged);
     connect(&clock, &Clock::localTimeZoneChanged, this, &MenuBarLabel::contentChanged);
     connect(&desktop, &DesktopSettings::colorSchemeChanged, this, &MenuBarLabel::contentChanged);
-    connect(&AppNotifications::shared(), &AppNotifications::showSettings, this,
-            &MenuBarLabel::settingsRequested);
 }
 
 StatusItemContent MenuBarLabel::content() const {

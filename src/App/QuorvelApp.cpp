@@ -1,7 +1,6 @@
 #include "QuorvelApp.h"
 
 #include "Automation/AgentControl.h"
-#include "Automation/AppNotifications.h"
 #include "DesktopIdentity.h"
 #include "DisplayPlatform.h"
 #include "MenuBarLabel.h"
@@ -55,7 +54,8 @@ int QuorvelApp::run(int argc, char** argv) {
 }
 
 QuorvelApp::QuorvelApp()
-    : m_desktop(std::make_unique<PortalDesktopSettings>(SessionBus::connection())),
+    : m_delegate([this] { openSettings(); }),
+      m_desktop(std::make_unique<PortalDesktopSettings>(SessionBus::connection())),
       m_workspace(std::make_unique<DesktopWorkspace>(SessionBus::connection())),
       m_environment{UpdateKit::MainBundle::path(), LoginItem::shared(), *m_desktop, *m_workspace,
                     GeoClueLocationSource::onSystemBus},
@@ -108,6 +108,7 @@ void QuorvelApp::buildScenes() {
         new ZoneListView(*m_store, clock(), m_updates.get(), m_environment.locationSources, nullptr,
                          m_accessibility.get());
     connect(cityList, &ZoneListView::quitRequested, qApp, &QCoreApplication::quit);
+    connect(cityList, &ZoneListView::settingsRequested, this, &QuorvelApp::openSettings);
     m_menuBarWindow->setContent(withSettingsFileBanner(cityList));
     new WindowAppearanceDriver(*m_menuBarWindow, *m_store, *m_desktop);
     connect(m_menuBarWindow.get(), &MenuBarWindow::appeared, this, [this] { clock().refresh(); });
@@ -180,10 +181,9 @@ void QuorvelApp::openSettings() {
     StartupTrace::settingsShown();
 }
 
-// Through the label, which brings the app forward first, as a reopen without windows does.
 void QuorvelApp::showSettingsTab(const QString& tab) {
     m_agents->setSettingsTab(tab);
-    AppNotifications::shared().postShowSettings();
+    openSettings();
 }
 
 void QuorvelApp::quit() {

@@ -43,6 +43,8 @@ public:
     Clock& clock();
     ZoneStore& store() { return *m_store; }
 
+    // Brings the app forward with its settings window: what the list's and the status menu's
+    // Settings…, the launch argument, a reopen without visible windows and `app settings` ask for.
     void openSettings();
     void showSettingsTab(const QString& tab) override;
     void quit() override;

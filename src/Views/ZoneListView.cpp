@@ -1,7 +1,6 @@
 #include "ZoneListView.h"
 
 #include "AddCityView.h"
-#include "Automation/AppNotifications.h"
 #include "Model/ZoneStore.h"
 #include "Updates/AppUpdater.h"
 #include "ZoneCollectionView.h"
@@ -215,7 +214,7 @@ void ZoneListView::refreshUpdateCheck() {
 
 void ZoneListView::openSettings() {
     window()->hide();
-    AppNotifications::shared().postShowSettings();
+    emit settingsRequested();
 }
 
 void ZoneListView::checkForUpdates() {

@@ -37,6 +37,8 @@ public:
 signals:
     // Quit was chosen; the app ends when this is connected to the application's quit.
     void quitRequested();
+    // Settings… was chosen; the list's window has gone, the app brings the settings forward.
+    void settingsRequested();
 
 protected:
     void changeEvent(QEvent* event) override;

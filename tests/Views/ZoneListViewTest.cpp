@@ -1,6 +1,5 @@
 #include "Views/ZoneListView.h"
 
-#include "Automation/AppNotifications.h"
 #include "IdleUpdateDriver.h"
 #include "ScriptedLocationSource.h"
 #include "UpdateBundle.h"
@@ -218,8 +217,8 @@ TEST_F(ZoneListViewTest, SettingsClosesTheWindowAndAsksForTheSettings) {
     for (const auto& c : cases) {
         open();
         bool hiddenFirst = false;
-        QSignalSpy asked(&AppNotifications::shared(), &AppNotifications::showSettings);
-        auto order = QObject::connect(&AppNotifications::shared(), &AppNotifications::showSettings,
+        QSignalSpy asked(list, &ZoneListView::settingsRequested);
+        auto order = QObject::connect(list, &ZoneListView::settingsRequested,
                                       [&] { hiddenFirst = !window->isVisible(); });
         c.act();
         QObject::disconnect(order);
