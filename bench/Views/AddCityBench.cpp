@@ -57,7 +57,7 @@ void BM_OpenMenuBarWindowFirstTime(benchmark::State& state) {
     MenuBarScene scene;
     for (auto _ : state) {
         MenuBarWindow window;
-        window.setContent(new ZoneListView(scene.store, scene.clock, nullptr));
+        window.setContent(new ZoneListView(scene.store, scene.clock, nullptr, {}));
         window.toggle(QRect());
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(window.isVisible());
@@ -69,7 +69,7 @@ BENCHMARK(BM_OpenMenuBarWindowFirstTime)->Unit(benchmark::kMillisecond);
 void BM_ReopenMenuBarWindow(benchmark::State& state) {
     MenuBarScene scene;
     MenuBarWindow window;
-    window.setContent(new ZoneListView(scene.store, scene.clock, nullptr));
+    window.setContent(new ZoneListView(scene.store, scene.clock, nullptr, {}));
     for (auto _ : state) {
         window.toggle(QRect());
         QCoreApplication::processEvents();

@@ -20,7 +20,7 @@ static void BM_HiddenListWindowIdle(benchmark::State& state) {
     Clock clock([] { return QDateTime::currentDateTimeUtc(); },
                 [] { return *TimeZone::named(QStringLiteral("Europe/Oslo")); }, nullptr);
     MenuBarWindow window;
-    window.setContent(new ZoneListView(store, clock, nullptr));
+    window.setContent(new ZoneListView(store, clock, nullptr, {}));
     window.show();
     QApplication::processEvents();
     window.hide();

@@ -51,7 +51,7 @@ void paintOnce(QWidget& window) {
 // The list window over the list, open and painted once.
 std::unique_ptr<MenuBarWindow> openWindow(LargeList& list) {
     auto window = std::make_unique<MenuBarWindow>();
-    window->setContent(new ZoneListView(*list.store, list.clock, nullptr));
+    window->setContent(new ZoneListView(*list.store, list.clock, nullptr, {}));
     window->show();
     paintOnce(*window);
     return window;
@@ -64,7 +64,7 @@ static void BM_MakeHiddenListWindow(benchmark::State& state) {
     LargeList list(int(state.range(0)));
     for (auto _ : state) {
         MenuBarWindow window;
-        window.setContent(new ZoneListView(*list.store, list.clock, nullptr));
+        window.setContent(new ZoneListView(*list.store, list.clock, nullptr, {}));
         benchmark::DoNotOptimize(window.layout());
         state.PauseTiming();
         window.setContent(new QWidget);
@@ -81,7 +81,7 @@ static void BM_OpenListWindow(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto window = std::make_unique<MenuBarWindow>();
-        window->setContent(new ZoneListView(*list.store, list.clock, nullptr));
+        window->setContent(new ZoneListView(*list.store, list.clock, nullptr, {}));
         state.ResumeTiming();
         window->show();
         paintOnce(*window);

@@ -1,10 +1,11 @@
 #include "AppDelegate.h"
 
-#include "Automation/AppNotifications.h"
+AppDelegate::AppDelegate(std::function<void()> showSettings)
+    : m_showSettings(std::move(showSettings)) {}
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
     if (!hasVisibleWindows) {
-        AppNotifications::shared().postShowSettings();
+        m_showSettings();
     }
     return true;
 }

@@ -1,15 +1,26 @@
 #include "MenuBarLabel.h"
 
-#include "Automation/AppNotifications.h"
-#include "GlobeSymbol.h"
 #include "Model/Clock.h"
 #include "Model/ZoneStore.h"
 #include "Model/image/MenuBarClockText.h"
 #include "Platform/DesktopSettings.h"
 #include "StatusIcon.h"
+#include "support/theme/SymbolIcon.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+
+namespace {
+
+// The windows' "globe.americas" symbol at the label's height, in the panel's text colour.
+QImage globe(bool dark, qreal pixelRatio) {
+    constexpr int points = 18;
+    return SymbolIcon::pixmap(QStringLiteral("globe.americas"), points,
+                              dark ? Qt::white : Qt::black, pixelRatio)
+        .toImage();
+}
+
+} // namespace
 
 MenuBarLabel::MenuBarLabel(const ZoneStore& store, const Clock& clock,
                            const DesktopSettings& desktop, QObject* parent)
@@ -22,8 +33,6 @@ MenuBarLabel::MenuBarLabel(const ZoneStore& store, const Clock& clock,
     connect(&clock, &Clock::nowChanged, this, &MenuBarLabel::contentChanged);
     connect(&clock, &Clock::localTimeZoneChanged, this, &MenuBarLabel::contentChanged);
     connect(&desktop, &DesktopSettings::colorSchemeChanged, this, &MenuBarLabel::contentChanged);
-    connect(&AppNotifications::shared(), &AppNotifications::showSettings, this,
-            &MenuBarLabel::settingsRequested);
 }
 
 StatusItemContent MenuBarLabel::content() const {
@@ -32,7 +41,7 @@ StatusItemContent MenuBarLabel::content() const {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal pixelRatio = screen ? screen->devicePixelRatio() : 1.0;
     const QImage labelImage = text.isEmpty()
-                                  ? GlobeSymbol::image(dark, pixelRatio)
+                                  ? globe(dark, pixelRatio)
                                   : MenuBarClockText::image(m_store, m_clock, dark, pixelRatio);
     return {StatusIcon::images(dark), labelImage, text, accessibleText(text), dark};
 }

@@ -11,8 +11,7 @@ class ZoneStore;
 
 // What the status item shows: the pinned cities' times as text and as one image, or a globe when
 // no pinned city can be shown. It says when anything the text depends on changed (every tick,
-// every setting of the text, the desktop's scheme), and it is the one receiver of the app's
-// request to open the settings.
+// every setting of the text, the desktop's scheme), and asks for the settings when the launch did.
 class MenuBarLabel : public QObject {
     Q_OBJECT
 public:

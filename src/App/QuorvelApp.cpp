@@ -1,7 +1,6 @@
 #include "QuorvelApp.h"
 
 #include "Automation/AgentControl.h"
-#include "Automation/AppNotifications.h"
 #include "DesktopIdentity.h"
 #include "DisplayPlatform.h"
 #include "MenuBarLabel.h"
@@ -12,6 +11,7 @@
 #include "Platform/LoginItem.h"
 #include "Platform/SystemEvents.h"
 #include "Platform/desktop/DesktopWorkspace.h"
+#include "Platform/desktop/GeoClueLocationSource.h"
 #include "Platform/desktop/LogindWake.h"
 #include "Platform/desktop/PortalDesktopSettings.h"
 #include "Platform/desktop/SessionBus.h"
@@ -54,9 +54,11 @@ int QuorvelApp::run(int argc, char** argv) {
 }
 
 QuorvelApp::QuorvelApp()
-    : m_desktop(std::make_unique<PortalDesktopSettings>(SessionBus::connection())),
+    : m_delegate([this] { openSettings(); }),
+      m_desktop(std::make_unique<PortalDesktopSettings>(SessionBus::connection())),
       m_workspace(std::make_unique<DesktopWorkspace>(SessionBus::connection())),
-      m_environment{UpdateKit::MainBundle::path(), LoginItem::shared(), *m_desktop, *m_workspace},
+      m_environment{UpdateKit::MainBundle::path(), LoginItem::shared(), *m_desktop, *m_workspace,
+                    GeoClueLocationSource::onSystemBus},
       m_accessibility(std::make_unique<AccessibilitySettings>(*m_desktop)) {
     QApplication::setQuitOnLastWindowClosed(
         m_delegate.applicationShouldTerminateAfterLastWindowClosed());
@@ -132,8 +134,10 @@ void QuorvelApp::buildScenes() {
 
 QWidget* QuorvelApp::makeCityList() {
     auto* cityList =
-        new ZoneListView(*m_store, clock(), m_updates.get(), nullptr, m_accessibility.get());
+        new ZoneListView(*m_store, clock(), m_updates.get(), m_environment.locationSources, nullptr,
+                         m_accessibility.get());
     connect(cityList, &ZoneListView::quitRequested, qApp, &QCoreApplication::quit);
+    connect(cityList, &ZoneListView::settingsRequested, this, &QuorvelApp::openSettings);
     return withSettingsFileBanner(cityList);
 }
 
@@ -185,10 +189,9 @@ void QuorvelApp::openSettings() {
     StartupTrace::settingsShown();
 }
 
-// Through the label, which brings the app forward first, as a reopen without windows does.
 void QuorvelApp::showSettingsTab(const QString& tab) {
     m_agents->setSettingsTab(tab);
-    AppNotifications::shared().postShowSettings();
+    openSettings();
 }
 
 void QuorvelApp::quit() {

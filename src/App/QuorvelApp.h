@@ -43,6 +43,8 @@ public:
     Clock& clock();
     ZoneStore& store() { return *m_store; }
 
+    // Brings the app forward with its settings window: what the list's and the status menu's
+    // Settings…, the launch argument, a reopen without visible windows and `app settings` ask for.
     void openSettings();
     void showSettingsTab(const QString& tab) override;
     void quit() override;
@@ -68,7 +70,7 @@ private:
     std::unique_ptr<DesktopSettings> m_desktop;
     std::unique_ptr<Workspace> m_workspace;
     // What the app's objects are given of the world outside: the bundle it runs from, its login
-    // item, the desktop's settings and handlers.
+    // item, the desktop's settings, handlers and location service.
     Environment m_environment;
     std::unique_ptr<AccessibilitySettings> m_accessibility;
     std::unique_ptr<DefaultsFile> m_defaults;

@@ -1,6 +1,7 @@
 #include "ChannelWatch.h"
 
 #include "ChannelDirectory.h"
+#include "Platform/posix/DirectoryWatch.h"
 
 #include <QSocketNotifier>
 

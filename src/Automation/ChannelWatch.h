@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Platform/posix/DirectoryWatch.h"
-
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -9,6 +7,9 @@
 #include <string>
 
 class QSocketNotifier;
+namespace Posix {
+class DirectoryWatch;
+}
 
 // Watches a directory for entries added, removed or renamed. The events are read on the GUI
 // thread through a socket notifier, which nested event loops (modal dialogs) serve as well.

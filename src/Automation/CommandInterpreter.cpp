@@ -3,7 +3,7 @@
 #include "AgentShared/AgentChannel.h"
 #include "AgentShared/AgentCommand.h"
 #include "AgentShared/CommandForm.h"
-#include "BundleVersion.h"
+#include "Platform/BundleInfo.h"
 #include "Updates/AppUpdater.h"
 
 #include <algorithm>
@@ -25,7 +25,7 @@ bool hasValidSize(const Words& arguments) {
 
 CommandInterpreter::CommandInterpreter(ZoneStore& store, AppUpdater& updates, AppHost& host,
                                        LoginItem& loginItem, const QString& bundlePath)
-    : m_updates(updates), m_app(store, host, BundleVersion::shortVersion(bundlePath)),
+    : m_updates(updates), m_app(store, host, BundleInfo::read(bundlePath).shortVersion()),
       m_cities(store), m_settings(store, updates, loginItem) {}
 
 AgentResponse CommandInterpreter::execute(const std::vector<std::string>& arguments) {

@@ -3,7 +3,6 @@
 #include "AgentShared/AgentResponse.h"
 #include "AppCommands.h"
 #include "CityCommands.h"
-#include "Platform/LoginItem.h"
 #include "SettingsCommands.h"
 
 #include <QString>
@@ -13,6 +12,7 @@
 
 class AppHost;
 class AppUpdater;
+class LoginItem;
 class ZoneStore;
 
 // The app's command language: one argument vector to its answer. Words are compared exactly and

@@ -49,8 +49,8 @@ CurrentCityLocation::CurrentCityLocation(SourceFactory sources, QObject* parent)
 
 CurrentCityLocation::CurrentCityLocation(SourceFactory sources, Schedule schedule,
                                          const QList<CityEntry>* cities, QObject* parent)
-    : QObject(parent), m_sources(std::move(sources)), m_schedule(std::move(schedule)),
-      m_cities(cities) {}
+    : QObject(parent), m_sources(std::move(sources)),
+      m_schedule(schedule ? std::move(schedule) : singleShot), m_cities(cities) {}
 
 CurrentCityLocation::~CurrentCityLocation() = default;
 
@@ -60,6 +60,10 @@ void CurrentCityLocation::find() {
     setResult(std::nullopt);
     setMessage(std::nullopt);
     setLoading(true);
+    if (!m_sources) {
+        fail(unavailableMessage);
+        return;
+    }
     if (!m_source) {
         m_source = m_sources(this);
         connect(m_source, &LocationSource::accepted, this, &CurrentCityLocation::accepted);

@@ -17,8 +17,9 @@
 class CurrentCityLocation : public QObject {
     Q_OBJECT
 public:
-    // Makes the position source on the first find().
-    using SourceFactory = std::function<LocationSource*(QObject* parent)>;
+    // Makes the position source on the first find(); without one, find() says that location is
+    // unavailable.
+    using SourceFactory = LocationSource::Factory;
     // Runs an action once after a delay unless the returned handle is released first.
     using Schedule =
         std::function<std::shared_ptr<void>(std::chrono::milliseconds, std::function<void()>)>;
@@ -32,6 +33,7 @@ public:
 
     // Timed by the event loop, resolved against the city catalogue.
     explicit CurrentCityLocation(SourceFactory sources, QObject* parent = nullptr);
+    // An empty `schedule` is the event loop's timers; a null `cities` the city catalogue.
     CurrentCityLocation(SourceFactory sources, Schedule schedule, const QList<CityEntry>* cities,
                         QObject* parent = nullptr);
     ~CurrentCityLocation() override;

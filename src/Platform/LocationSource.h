@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <functional>
 #include <optional>
 
 // Where the computer is: one coarse position fix on request. A request is first accepted (once
@@ -21,6 +22,10 @@ public:
     // service; lost: the source failed after it had started.
     enum class Failure { refused, unavailable, lost };
     Q_ENUM(Failure)
+
+    // Makes the source of one lookup, owned by `parent`. An empty factory stands for a computer
+    // without a location service.
+    using Factory = std::function<LocationSource*(QObject* parent)>;
 
     using QObject::QObject;
 

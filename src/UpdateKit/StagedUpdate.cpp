@@ -1,7 +1,7 @@
 #include "StagedUpdate.h"
 
-#include "BundleInfo.h"
 #include "BundleReplacement.h"
+#include "Platform/BundleInfo.h"
 #include "Platform/posix/OpenBeneath.h"
 #include "VersionComparator.h"
 

@@ -1,7 +1,7 @@
 #include "UpdatePreparation.h"
 
-#include "BundleInfo.h"
 #include "BundleLinks.h"
+#include "Platform/BundleInfo.h"
 #include "VersionComparator.h"
 
 #include <QCoreApplication>

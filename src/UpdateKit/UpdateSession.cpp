@@ -2,8 +2,8 @@
 
 #include "Appcast.h"
 #include "BackgroundWork.h"
-#include "BundleInfo.h"
 #include "BundleReplacement.h"
+#include "Platform/BundleInfo.h"
 #include "Relauncher.h"
 #include "UpdateBackendModule.h"
 #include "UpdatePreparation.h"

@@ -1,7 +1,7 @@
 #include "Updater.h"
 
-#include "BundleInfo.h"
 #include "BundleReplacement.h"
+#include "Platform/BundleInfo.h"
 #include "Platform/Defaults.h"
 #include "StagingFolder.h"
 #include "TransportPolicy.h"

@@ -1,17 +1,18 @@
 #pragma once
 
+#include "Model/CurrentCityLocation.h"
+
 #include <QList>
 #include <QStringList>
-#include <functional>
 
 class CityEntry;
-class CurrentCityLocation;
-class QObject;
 
-// What the add-city view searches and how it locates; an unset member takes the app's own: the
-// bundle's catalogue, the system's zone identifiers, the desktop's location service.
+// What the add-city view searches and how it locates. Unset catalogue and identifiers are the
+// bundle's catalogue and the system's zone identifiers; without `locationSources` there is no
+// location service; an unset `schedule` times the lookup with the event loop.
 struct AddCitySources {
     const QList<CityEntry>* cities = nullptr;
     const QStringList* knownIdentifiers = nullptr;
-    std::function<CurrentCityLocation*(QObject* parent)> makeLocation;
+    LocationSource::Factory locationSources = {};
+    CurrentCityLocation::Schedule schedule = {};
 };

@@ -10,7 +10,6 @@
 #include "Model/MenuBarFormatter.h"
 #include "Model/ZoneStore.h"
 #include "Platform/TimeZone.h"
-#include "Platform/desktop/GeoClueLocationSource.h"
 #include "support/theme/AppStyle.h"
 #include "support/theme/EnabledColor.h"
 #include "support/theme/Eyebrow.h"
@@ -67,10 +66,6 @@ void makeNotDefault(QPushButton* button) {
     button->setDefault(false);
 }
 
-CurrentCityLocation* desktopLocation(QObject* parent) {
-    return new CurrentCityLocation(GeoClueLocationSource::onSystemBus, parent);
-}
-
 } // namespace
 
 AddCityView::AddCityView(ZoneStore& store, Clock& clock, bool isEmbedded,
@@ -80,7 +75,8 @@ AddCityView::AddCityView(ZoneStore& store, Clock& clock, bool isEmbedded,
       m_cities(sources.cities ? *sources.cities : CityCatalog::shared()),
       m_knownIdentifiers(sources.knownIdentifiers ? *sources.knownIdentifiers
                                                   : TimeZone::knownIdentifiers()),
-      m_location((sources.makeLocation ? sources.makeLocation : desktopLocation)(this)) {
+      m_location(new CurrentCityLocation(std::move(sources.locationSources),
+                                         std::move(sources.schedule), sources.cities, this)) {
     setObjectName(QStringLiteral("add-city-view"));
     if (!isEmbedded)
         setMinimumSize(sizeHint());

@@ -13,9 +13,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-SettingsCitiesTab::SettingsCitiesTab(ZoneStore& store, Clock& clock, QWidget* parent,
+SettingsCitiesTab::SettingsCitiesTab(ZoneStore& store, Clock& clock,
+                                     LocationSource::Factory locationSources, QWidget* parent,
                                      const AccessibilitySettings* accessibility)
-    : QWidget(parent), m_store(store), m_clock(clock) {
+    : QWidget(parent), m_store(store), m_clock(clock),
+      m_locationSources(std::move(locationSources)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
@@ -63,7 +65,8 @@ void SettingsCitiesTab::showAdd() {
     auto* layout = new QVBoxLayout(m_addSheet);
     layout->setContentsMargins(0, 0, 0, 0);
     // Without a close callback the view offers "Done" and closes the sheet itself.
-    layout->addWidget(new AddCityView(m_store, m_clock, false));
+    layout->addWidget(new AddCityView(m_store, m_clock, false, {}, nullptr,
+                                      {.locationSources = m_locationSources}));
     m_addSheet->show();
 }
 

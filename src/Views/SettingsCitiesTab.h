@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/LocationSource.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
@@ -15,7 +17,9 @@ class ZoneStore;
 class SettingsCitiesTab : public QWidget {
     Q_OBJECT
 public:
-    SettingsCitiesTab(ZoneStore& store, Clock& clock, QWidget* parent = nullptr,
+    // `locationSources` is the location service the add-city sheet asks (empty: none).
+    SettingsCitiesTab(ZoneStore& store, Clock& clock, LocationSource::Factory locationSources,
+                      QWidget* parent = nullptr,
                       const AccessibilitySettings* accessibility = nullptr);
     ~SettingsCitiesTab() override;
 
@@ -33,6 +37,7 @@ private:
 
     ZoneStore& m_store;
     Clock& m_clock;
+    LocationSource::Factory m_locationSources;
     AddZoneButton* m_addButton = nullptr;
     QLabel* m_hint = nullptr;
     QPointer<QDialog> m_addSheet;

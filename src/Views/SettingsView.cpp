@@ -94,7 +94,8 @@ void SettingsView::makeTabs(ZoneStore& store, Clock& clock, AppUpdater& updates,
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("settings-tabs"));
     m_tabs->setDocumentMode(true);
-    m_citiesTab = new SettingsCitiesTab(store, clock, nullptr, m_accessibility);
+    m_citiesTab = new SettingsCitiesTab(store, clock, m_environment.locationSources, nullptr,
+                                        m_accessibility);
     m_tabs->addTab(m_citiesTab, QString::fromLatin1(tabSpecs[0].tag));
     m_tabs->addTab(new SettingsMenuBarTab(store, clock), QString::fromLatin1(tabSpecs[1].tag));
     m_tabs->addTab(

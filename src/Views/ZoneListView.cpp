@@ -1,7 +1,6 @@
 #include "ZoneListView.h"
 
 #include "AddCityView.h"
-#include "Automation/AppNotifications.h"
 #include "Model/ZoneStore.h"
 #include "Updates/AppUpdater.h"
 #include "ZoneCollectionView.h"
@@ -52,10 +51,11 @@ QIcon iconBesideText(const QString& symbol, const QColor& tint, QToolButton& but
 
 } // namespace
 
-ZoneListView::ZoneListView(ZoneStore& store, Clock& clock, AppUpdater* updates, QWidget* parent,
+ZoneListView::ZoneListView(ZoneStore& store, Clock& clock, AppUpdater* updates,
+                           LocationSource::Factory locationSources, QWidget* parent,
                            const AccessibilitySettings* accessibility)
     : QWidget(parent), m_store(store), m_clock(clock), m_updates(updates),
-      m_accessibility(accessibility),
+      m_locationSources(std::move(locationSources)), m_accessibility(accessibility),
       m_frame(new MakerBackground(MakerBackground::Motif::horizon, this, accessibility)) {
     setObjectName(QStringLiteral("city-list-window"));
     setFixedSize(viewSize);
@@ -71,8 +71,7 @@ ZoneListView::ZoneListView(ZoneStore& store, Clock& clock, AppUpdater* updates, 
     if (updates) {
         connect(updates, &AppUpdater::canCheckForUpdatesChanged, this,
                 &ZoneListView::refreshUpdateCheck);
-        connect(updates, &AppUpdater::startupErrorChanged, this,
-                &ZoneListView::refreshUpdateCheck);
+        connect(updates, &AppUpdater::startupErrorChanged, this, &ZoneListView::refreshUpdateCheck);
     }
     showPage();
 }
@@ -99,7 +98,8 @@ void ZoneListView::showPage() {
     m_updateCheck = nullptr;
     m_divider = nullptr;
     if (m_showingAdd) {
-        m_page = new AddCityView(m_store, m_clock, true, [this] { setShowingAdd(false); });
+        m_page = new AddCityView(m_store, m_clock, true, [this] { setShowingAdd(false); }, nullptr,
+                                 {.locationSources = m_locationSources});
     } else {
         m_page = makeCityList();
     }
@@ -214,7 +214,7 @@ void ZoneListView::refreshUpdateCheck() {
 
 void ZoneListView::openSettings() {
     window()->hide();
-    AppNotifications::shared().postShowSettings();
+    emit settingsRequested();
 }
 
 void ZoneListView::checkForUpdates() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/LocationSource.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -22,8 +24,10 @@ public:
     static constexpr QSize viewSize{400, 480};
 
     // `updates` may be null when the app has no updater; the update check is then unavailable.
-    // Without `accessibility` the list draws with every accessibility setting off.
-    ZoneListView(ZoneStore& store, Clock& clock, AppUpdater* updates, QWidget* parent = nullptr,
+    // `locationSources` is the location service the add-city view asks (empty: none). Without
+    // `accessibility` the list draws with every accessibility setting off.
+    ZoneListView(ZoneStore& store, Clock& clock, AppUpdater* updates,
+                 LocationSource::Factory locationSources, QWidget* parent = nullptr,
                  const AccessibilitySettings* accessibility = nullptr);
     ~ZoneListView() override;
 
@@ -33,6 +37,8 @@ public:
 signals:
     // Quit was chosen; the app ends when this is connected to the application's quit.
     void quitRequested();
+    // Settings… was chosen; the list's window has gone, the app brings the settings forward.
+    void settingsRequested();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -53,6 +59,7 @@ private:
     ZoneStore& m_store;
     Clock& m_clock;
     QPointer<AppUpdater> m_updates;
+    LocationSource::Factory m_locationSources;
     const AccessibilitySettings* m_accessibility;
     bool m_showingAdd = false;
     MakerBackground* m_frame;

@@ -1,6 +1,5 @@
 #include "App/MenuBarLabel.h"
 
-#include "Automation/AppNotifications.h"
 #include "ClockAndStore.h"
 #include "Platform/desktop/PortalDesktopSettings.h"
 
@@ -94,11 +93,10 @@ TEST_F(MenuBarLabelTest, FollowsTicksAndEverySettingOfTheText) {
     EXPECT_EQ(label.content().label, QStringLiteral("18:06 - 10:06"));
 }
 
-TEST_F(MenuBarLabelTest, OpensSettingsOnTheNotificationAndTheLaunchArgument) {
+TEST_F(MenuBarLabelTest, AsksForTheSettingsWhenTheLaunchDid) {
     QSignalSpy requests(&label, &MenuBarLabel::settingsRequested);
 
-    AppNotifications::shared().postShowSettings();
     label.appeared({QStringLiteral("--settings")});
     label.appeared({QStringLiteral("--settingsx")});
-    EXPECT_EQ(requests.count(), 2);
+    EXPECT_EQ(requests.count(), 1);
 }

@@ -114,6 +114,15 @@ TEST(CurrentCityLocation, EveryFailureEndsWithItsMessage) {
     }
 }
 
+// A window given no location service still answers the button, as a computer without one would.
+TEST(CurrentCityLocation, WithoutALocationServiceTheLookupIsUnavailable) {
+    CurrentCityLocation location{CurrentCityLocation::SourceFactory()};
+    location.find();
+    EXPECT_FALSE(location.isLoading());
+    EXPECT_EQ(location.message(), std::optional<QString>(CurrentCityLocation::unavailableMessage));
+    EXPECT_FALSE(location.result());
+}
+
 // The desktop may ask the user first; the time-out starts only once the service took the request,
 // and a second acceptance during the same lookup does not start another.
 TEST(CurrentCityLocation, NoTimeOutRunsWhileTheDesktopAsksForPermission) {

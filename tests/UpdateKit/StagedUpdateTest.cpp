@@ -1,8 +1,8 @@
 #include "UpdateKit/StagedUpdate.h"
 
+#include "Platform/BundleInfo.h"
 #include "TemporaryFolder.h"
 #include "TestBundle.h"
-#include "UpdateKit/BundleInfo.h"
 
 #include <filesystem>
 #include <functional>
@@ -31,7 +31,7 @@ protected:
         TestBundle::makeApp(staged + "/unpacked", identifier, QStringLiteral("2.0"));
         return {*staging, QStringLiteral("unpacked/Test.app"), identifier, QStringLiteral("2.0")};
     }
-    QString installedVersion() const { return UpdateKit::BundleInfo::read(installed).version(); }
+    QString installedVersion() const { return BundleInfo::read(installed).version(); }
 
     TemporaryFolder folder;
     QString installed;

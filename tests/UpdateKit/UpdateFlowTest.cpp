@@ -1,10 +1,10 @@
+#include "Platform/BundleInfo.h"
 #include "Platform/DefaultsFile.h"
 #include "ReleaseTool.h"
 #include "TemporaryFolder.h"
 #include "TestArchive.h"
 #include "TestBundle.h"
 #include "UpdateKit/Appcast.h"
-#include "UpdateKit/BundleInfo.h"
 #include "UpdateKit/Updater.h"
 #include "UpdateKit/UserDriver.h"
 #include "UpdateServer.h"
@@ -158,7 +158,7 @@ protected:
             text += step + " ";
         return text + driver.message;
     }
-    QString installedVersion() const { return UpdateKit::BundleInfo::read(bundle).version(); }
+    QString installedVersion() const { return BundleInfo::read(bundle).version(); }
     bool onlyTheBundleIsInstalled() const {
         return fs::directory_iterator(folder.file("installed"))->path().filename() == "Test.app" &&
                std::distance(fs::directory_iterator(folder.file("installed")),
@@ -199,10 +199,10 @@ protected:
         std::vector<std::string> versions;
         for (const auto& entry : fs::directory_iterator(folder.file("installed"))) {
             if (entry.path().filename() != "Test.app")
-                versions.push_back(UpdateKit::BundleInfo::read(
-                                       QString::fromStdString(entry.path() / "unpacked/Test.app"))
-                                       .version()
-                                       .toStdString());
+                versions.push_back(
+                    BundleInfo::read(QString::fromStdString(entry.path() / "unpacked/Test.app"))
+                        .version()
+                        .toStdString());
         }
         return versions;
     }
@@ -246,8 +246,7 @@ TEST_F(UpdateFlowTest, FoundUpdateIsDownloadedVerifiedAndUnpackedBesideTheBundle
     for (const auto& entry : fs::directory_iterator(folder.file("installed"))) {
         if (entry.path().filename().string().starts_with(".Test.app.update-")) {
             ++staged;
-            EXPECT_EQ(UpdateKit::BundleInfo::read(
-                          QString::fromStdString(entry.path() / "unpacked/Test.app"))
+            EXPECT_EQ(BundleInfo::read(QString::fromStdString(entry.path() / "unpacked/Test.app"))
                           .version(),
                       "2.0");
         }

@@ -4,10 +4,10 @@
 #include "../UpdateKit/TestArchive.h"
 #include "../UpdateKit/TestBundle.h"
 #include "../UpdateKit/UpdateServer.h"
+#include "Platform/BundleInfo.h"
 #include "Platform/DefaultsFile.h"
 #include "RecordingWorkspace.h"
 #include "TemporaryFolder.h"
-#include "UpdateKit/BundleInfo.h"
 #include "support/updates/AgentUpdateDriver.h"
 
 #include <QApplication>
@@ -207,7 +207,7 @@ TEST_F(AppUpdaterFeedTest, AgentPressesTheReadyWindowsButtonAfterTheUserChoseToI
     EXPECT_EQ(accepted["accepted"], true);
     EXPECT_EQ(accepted["phase"], "ready") << "the button is pressed after the pause";
     ASSERT_TRUE(reach("installing"));
-    EXPECT_EQ(UpdateKit::BundleInfo::read(bundle).version(), "2.0");
+    EXPECT_EQ(BundleInfo::read(bundle).version(), "2.0");
 }
 
 TEST_F(AppUpdaterTest, SwitchesFollowTheUpdater) {

@@ -29,13 +29,10 @@ class AddCityViewTest : public ViewsFixture {
 protected:
     AddCityView& open(bool embedded = true) {
         AddCitySources sources{
-            &catalogue, &zones, [this](QObject* parent) {
-                return new CurrentCityLocation(
-                    [this](QObject* owner) { return source = new ScriptedLocationSource(owner); },
-                    [](std::chrono::milliseconds, std::function<void()>) {
-                        return std::shared_ptr<void>();
-                    },
-                    &catalogue, parent);
+            &catalogue, &zones,
+            [this](QObject* owner) { return source = new ScriptedLocationSource(owner); },
+            [](std::chrono::milliseconds, std::function<void()>) {
+                return std::shared_ptr<void>();
             }};
         std::function<void()> onClose;
         if (embedded)

@@ -100,7 +100,7 @@ protected:
     template <typename Widget> Widget* find(const char* objectName) const {
         return view->findChild<Widget*>(QString::fromLatin1(objectName));
     }
-    Environment environment() { return {bundle, login, desktop, workspace}; }
+    Environment environment() { return {bundle, login, desktop, workspace, locationSources}; }
     template <typename Widget> Widget* findByText(const QString& text) const {
         for (Widget* widget : view->findChildren<Widget*>())
             if (widget->text() == text)
@@ -117,6 +117,8 @@ protected:
     ScriptedLoginItem login;
     TestDesktopSettings desktop;
     RecordingWorkspace workspace;
+    // The location service the settings are handed; none unless a test sets one.
+    LocationSource::Factory locationSources;
     QString bundle;
     std::unique_ptr<ZoneStore> store;
     std::unique_ptr<AppUpdater> updates;

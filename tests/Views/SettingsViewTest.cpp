@@ -1,4 +1,5 @@
 #include "Model/image/MenuBarClockText.h"
+#include "ScriptedLocationSource.h"
 #include "SettingsFixture.h"
 #include "Views/LoginItemState.h"
 #include "Views/SettingsCitiesTab.h"
@@ -188,6 +189,22 @@ TEST_F(SettingsViewTest, LoginStatusIsReadAgainWhenShownAndWhenActivated) {
     QApplication::setActiveWindow(view.get());
     QApplication::processEvents();
     EXPECT_EQ(view->loginState().status(), LoginItem::Status::enabled);
+}
+
+// The sheet asks the location service of the environment the app hands the settings.
+TEST_F(SettingsViewTest, TheAddSheetLocatesThroughTheEnvironmentsLocationService) {
+    ScriptedLocationSource* source = nullptr;
+    locationSources = [&source](QObject* owner) {
+        return source = new ScriptedLocationSource(owner);
+    };
+    makeView();
+    view->citiesTab().showAdd();
+    auto* useLocation =
+        view->citiesTab().addSheet()->findChild<QAbstractButton*>(QStringLiteral("use-location"));
+    ASSERT_NE(useLocation, nullptr);
+    QTest::mouseClick(useLocation, Qt::LeftButton);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->requests, 1);
 }
 
 TEST_F(SettingsViewTest, AddButtonOpensTheSheetAndDoneClosesIt) {

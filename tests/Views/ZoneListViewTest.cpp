@@ -1,7 +1,7 @@
 #include "Views/ZoneListView.h"
 
-#include "Automation/AppNotifications.h"
 #include "IdleUpdateDriver.h"
+#include "ScriptedLocationSource.h"
 #include "UpdateBundle.h"
 #include "Updates/AppUpdater.h"
 #include "Views/AddCityView.h"
@@ -21,11 +21,13 @@ namespace {
 // The list inside a window of its own, shown and active, as the menu-bar window holds it.
 class ZoneListViewTest : public ViewsFixture {
 protected:
-    ZoneListView& open(AppUpdater* updates = nullptr) {
+    ZoneListView& open(AppUpdater* updates = nullptr,
+                       LocationSource::Factory locationSources = {}) {
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        list = new ZoneListView(store(), clock(), updates, window.get());
+        list =
+            new ZoneListView(store(), clock(), updates, std::move(locationSources), window.get());
         layout->addWidget(list);
         window->show();
         window->activateWindow();
@@ -58,6 +60,32 @@ TEST_F(ZoneListViewTest, CountsTheSavedCities) {
 
 // In the narrow list window a long subtitle takes a second line rather than losing its last
 // word, and every row gives its time the room of the format's widest time.
+// The embedded add-city page asks the location service the app hands the list, and says that
+// location is unavailable when it was handed none.
+TEST_F(ZoneListViewTest, TheAddPageLocatesThroughTheListsLocationService) {
+    startStore({});
+    for (const bool handed : {true, false}) {
+        ScriptedLocationSource* source = nullptr;
+        LocationSource::Factory service;
+        if (handed)
+            service = [&source](QObject* owner) {
+                return source = new ScriptedLocationSource(owner);
+            };
+        open(nullptr, service);
+        list->setShowingAdd(true);
+        QTest::mouseClick(child<QAbstractButton>(*list, "use-location"), Qt::LeftButton);
+        const auto& location = list->findChild<AddCityView*>()->location();
+        if (handed) {
+            ASSERT_NE(source, nullptr);
+            EXPECT_EQ(source->requests, 1);
+            EXPECT_TRUE(location.isLoading());
+        } else {
+            EXPECT_EQ(location.message(),
+                      std::optional<QString>(CurrentCityLocation::unavailableMessage));
+        }
+    }
+}
+
 TEST_F(ZoneListViewTest, RowsShowTheirWholeSubtitleAndLineUpTheirTimesInEveryFormat) {
     startStore({"UTC"});
     // At 09:05 UTC it is 23:05 of the day before in Honolulu: "Honolulu · HST · -10h, yesterday".
@@ -189,8 +217,8 @@ TEST_F(ZoneListViewTest, SettingsClosesTheWindowAndAsksForTheSettings) {
     for (const auto& c : cases) {
         open();
         bool hiddenFirst = false;
-        QSignalSpy asked(&AppNotifications::shared(), &AppNotifications::showSettings);
-        auto order = QObject::connect(&AppNotifications::shared(), &AppNotifications::showSettings,
+        QSignalSpy asked(list, &ZoneListView::settingsRequested);
+        auto order = QObject::connect(list, &ZoneListView::settingsRequested,
                                       [&] { hiddenFirst = !window->isVisible(); });
         c.act();
         QObject::disconnect(order);

@@ -94,6 +94,8 @@ protected:
 };
 
 TEST_F(ChannelEndToEndTest, EveryCommandGroupReachesTheApp) {
+    // The app reports on its standard output when its settings window is shown.
+    environment["QUORVEL_TRACE_STARTUP"] = "1";
     auto app = startApp();
 
     const json status = ok({"status"});
@@ -125,7 +127,12 @@ TEST_F(ChannelEndToEndTest, EveryCommandGroupReachesTheApp) {
 
     EXPECT_EQ(ok({"settings", "get"}).size(), 12u);
     EXPECT_EQ(ok({"settings", "set", "time-format", "labelTime12"})["time-format"], "labelTime12");
+    const auto settingsShown = [&] {
+        return readFile(root.file("app1.stdout")).find("settings-shown") != std::string::npos;
+    };
+    EXPECT_FALSE(settingsShown());
     EXPECT_EQ(ok({"app", "settings", "Menu bar"})["tab"], "Menu bar");
+    EXPECT_TRUE(eventually(settingsShown)) << "the command did not bring the settings window";
 
     const HelperRun refused = quorvel({"cities", "add", "Mars/Base"});
     EXPECT_EQ(refused.status, 1);

@@ -76,7 +76,7 @@ private:
 std::function<QWidget*()> cityList(StoreHost::Saved saved, bool adding = false) {
     return [saved, adding] {
         auto* host = new StoreHost(saved);
-        auto* list = new ZoneListView(host->store(), host->clock(), nullptr);
+        auto* list = new ZoneListView(host->store(), host->clock(), nullptr, {});
         list->setShowingAdd(adding);
         host->hold(list, ZoneListView::viewSize);
         return host;
@@ -111,17 +111,12 @@ std::function<QWidget*()> addCity(Prepare prepare) {
     return [prepare] {
         auto* host = new StoreHost(StoreHost::Saved::threeCities);
         auto source = std::make_shared<ScriptedLocationSource*>(nullptr);
-        AddCitySources sources{&catalogue, &TimeZone::knownIdentifiers(),
-                               [source](QObject* parent) {
-                                   return new CurrentCityLocation(
-                                       [source](QObject* owner) {
-                                           return *source = new ScriptedLocationSource(owner);
-                                       },
-                                       [](std::chrono::milliseconds, std::function<void()>) {
-                                           return std::shared_ptr<void>();
-                                       },
-                                       &catalogue, parent);
-                               }};
+        AddCitySources sources{
+            &catalogue, &TimeZone::knownIdentifiers(),
+            [source](QObject* owner) { return *source = new ScriptedLocationSource(owner); },
+            [](std::chrono::milliseconds, std::function<void()>) {
+                return std::shared_ptr<void>();
+            }};
         auto* view = new AddCityView(
             host->store(), host->clock(), true, [] {}, nullptr, sources);
         host->hold(view, ZoneListView::viewSize);

@@ -1,6 +1,6 @@
 #include "StandardUserDriver.h"
 
-#include "UpdateKit/BundleInfo.h"
+#include "Platform/BundleInfo.h"
 #include "UpdateWindow.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "AgentHandoff.h"
-#include "Platform/posix/InfoPlist.h"
+#include "Platform/BundleInfo.h"
 #include "Platform/posix/PrivateFolder.h"
 #include "UpdateKit/UpdateBackendModule.h"
 
@@ -42,14 +42,6 @@ void makePrivateFolder(const QString& folder) {
         throw FileError(QStringLiteral("create the folder"), folder, error.value());
 }
 
-QString shortVersion(const QString& bundle) {
-    const std::string key = "CFBundleShortVersionString";
-    const auto info = InfoPlist::strings(QFile::encodeName(bundle).toStdString(), {key});
-    const auto version = info.find(key);
-    return version != info.end() ? QString::fromStdString(version->second)
-                                 : QStringLiteral("1.0.0");
-}
-
 } // namespace
 
 nlohmann::json extensionManifest(const QString& appName, const QString& executable) {
@@ -58,7 +50,9 @@ nlohmann::json extensionManifest(const QString& appName, const QString& executab
         {"manifest_version", "0.3"},
         {"name", server},
         {"display_name", appName.toStdString()},
-        {"version", shortVersion(bundlePath(executable)).toStdString()},
+        {"version", BundleInfo::read(bundlePath(executable))
+                        .shortVersion(QStringLiteral("1.0.0"))
+                        .toStdString()},
         {"description",
          "Control the installed " + appName.toStdString() + " app through native MCP tools."},
         {"author", {{"name", "Tessom"}, {"url", "https://tessom.dev"}}},

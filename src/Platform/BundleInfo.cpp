@@ -8,12 +8,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace UpdateKit {
-
 namespace {
 
-const std::vector<std::string> keys{"CFBundleIdentifier", "CFBundleVersion", "CFBundleExecutable",
-                                    "CFBundleName",       "UKFeedURL",       "UKPublicEDKey"};
+const std::vector<std::string> keys{
+    "CFBundleIdentifier",         "CFBundleName", "CFBundleExecutable", "CFBundleVersion",
+    "CFBundleShortVersionString", "UKFeedURL",    "UKPublicEDKey"};
 // Far more than an Info.plist holds.
 constexpr std::size_t maximumInfoBytes = 1024 * 1024;
 
@@ -36,9 +35,7 @@ BundleInfo BundleInfo::readWithoutLinks(int bundle) {
                             : std::map<std::string, std::string>());
 }
 
-QString BundleInfo::text(const std::string& key) const {
+QString BundleInfo::text(const std::string& key, const QString& fallback) const {
     const auto entry = m_entries.find(key);
-    return entry != m_entries.end() ? QString::fromStdString(entry->second) : QString();
+    return entry != m_entries.end() ? QString::fromStdString(entry->second) : fallback;
 }
-
-} // namespace UpdateKit

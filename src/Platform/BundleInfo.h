@@ -4,11 +4,9 @@
 #include <map>
 #include <string>
 
-namespace UpdateKit {
-
 // The text entries of a bundle's information property list (Contents/Info.plist) that the
-// updater asks for: the identifier, version, name and program of the bundle and the feed
-// settings. Any thread.
+// programs ask for: the identifier, name, program and both versions of the bundle, and the update
+// feed's address and key. Any thread.
 class BundleInfo {
 public:
     // A bundle without a readable Info.plist has no entries.
@@ -17,13 +15,16 @@ public:
     // the bundle, or one put in the place of its Info.plist, gives no entries).
     static BundleInfo readWithoutLinks(int bundle);
 
-    // The text under the key; empty when it is missing or not a text.
-    QString text(const std::string& key) const;
+    // The text under the key; `fallback` when it is missing or not a text.
+    QString text(const std::string& key, const QString& fallback = QString()) const;
     // True when the key holds a non-empty text.
     bool hasText(const std::string& key) const { return !text(key).isEmpty(); }
 
     QString identifier() const { return text("CFBundleIdentifier"); }
     QString version() const { return text("CFBundleVersion"); }
+    QString shortVersion(const QString& fallback = QString()) const {
+        return text("CFBundleShortVersionString", fallback);
+    }
     QString executable() const { return text("CFBundleExecutable"); }
 
 private:
@@ -32,5 +33,3 @@ private:
 
     std::map<std::string, std::string> m_entries;
 };
-
-} // namespace UpdateKit

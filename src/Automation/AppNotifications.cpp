@@ -1,6 +1,0 @@
-#include "AppNotifications.h"
-
-AppNotifications& AppNotifications::shared() {
-    static AppNotifications notifications;
-    return notifications;
-}
