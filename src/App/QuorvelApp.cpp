@@ -50,6 +50,7 @@ int QuorvelApp::run(int argc, char** argv) {
     const TerminationRequests termination;
     QuorvelApp app;
     connect(&guard, &SingleInstanceGuard::reopenRequested, &app, &QuorvelApp::reopen);
+    connect(&app, &QuorvelApp::quitting, &guard, &SingleInstanceGuard::stopListening);
     return QApplication::exec();
 }
 
@@ -192,6 +193,10 @@ void QuorvelApp::openSettings() {
 void QuorvelApp::showSettingsTab(const QString& tab) {
     m_agents->setSettingsTab(tab);
     openSettings();
+}
+
+void QuorvelApp::quitScheduled() {
+    emit quitting();
 }
 
 void QuorvelApp::quit() {

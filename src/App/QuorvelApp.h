@@ -47,9 +47,14 @@ public:
     // Settings…, the launch argument, a reopen without visible windows and `app settings` ask for.
     void openSettings();
     void showSettingsTab(const QString& tab) override;
+    void quitScheduled() override;
     void quit() override;
     // Another launch handed its arguments over.
     void reopen(const QStringList& arguments);
+
+signals:
+    // A quit is decided and comes shortly.
+    void quitting();
 
 private:
     static std::unique_ptr<ZoneStore> makeStore(DefaultsFile& defaults);

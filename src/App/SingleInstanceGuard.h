@@ -40,6 +40,9 @@ public:
     // Decides whether this process runs as the app. With an empty server name every launch runs
     // on its own.
     Claim claim(const QStringList& arguments);
+    // Stops taking hand-overs and removes the socket's name: for an app that is about to end, so
+    // that a later launch waits for it to end and then runs on its own.
+    void stopListening();
 
 signals:
     void reopenRequested(const QStringList& arguments);
@@ -47,8 +50,6 @@ signals:
 private:
     bool handOver(const QStringList& arguments) const;
     void listen();
-    // Stops taking hand-overs and removes the socket's name.
-    void stopListening();
     void acceptWaiting();
     void receive(Posix::FileDescriptor connection);
 

@@ -36,6 +36,7 @@ AgentResponse AppCommands::status() const {
 AgentResponse AppCommands::quit() {
     // The controller writes this answer before control returns to the event loop, so the
     // response file exists by the time the timer ends the app.
+    m_host.quitScheduled();
     QTimer::singleShot(quitDelayMs, &m_pendingQuit, [host = &m_host] { host->quit(); });
     return CommandAnswer::success({{"accepted", true}, {"action", "quit"}});
 }

@@ -10,6 +10,9 @@ public:
 
     // Brings the settings window forward on `tab` ("Cities", "Menu bar" or "General").
     virtual void showSettingsTab(const QString& tab) = 0;
+    // The app is about to end: a launch from now on must not be handed to it, or it would be lost
+    // with it. Called as soon as a quit is decided.
+    virtual void quitScheduled() = 0;
     // Ends the app. Called only once the answer that asked for it has been written.
     virtual void quit() = 0;
 

@@ -38,6 +38,7 @@ TEST(CommandInterpreterQuit, AnswersFirstAndAsksToQuitAfterwards) {
 
     EXPECT_TRUE(response.ok);
     EXPECT_EQ(response.output, R"({"accepted":true,"action":"quit"})");
+    EXPECT_EQ(fixture.host.quitsScheduled, 1) << "later launches stop reaching the app at once";
     EXPECT_EQ(fixture.host.quitRequests, 0);
     ASSERT_TRUE(runEventsUntil([&] { return fixture.host.quitRequests > 0; }));
     EXPECT_GE(clock.elapsed(), 300);

@@ -151,6 +151,16 @@ TEST_F(ChannelEndToEndTest, QuitAnswersFirstThenEnds) {
     EXPECT_NE(after.standardError, "");
 }
 
+// A launch right after `app quit` has been answered is not handed to the app that is about to end
+// (it would be lost with it): it waits for that app to end and then runs as the app.
+TEST_F(ChannelEndToEndTest, ALaunchRightAfterQuitRunsOnceTheQuittingAppHasEnded) {
+    auto quitting = startApp();
+    EXPECT_EQ(quorvel({"app", "quit"}).status, 0);
+    auto next = startApp();
+    EXPECT_EQ(quitting->waitForExit(std::chrono::seconds(10)), 0);
+    EXPECT_TRUE(next->running());
+}
+
 // A command sent to an app that stops answering and then ends (paused, then killed, as a crash
 // or an update's relaunch ends it) ends with the app: the helper follows the app's process.
 TEST_F(ChannelEndToEndTest, CommandToAnAppThatEndsBeforeAnsweringEndsWithIt) {

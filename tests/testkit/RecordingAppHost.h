@@ -14,10 +14,12 @@ public:
         if (onShowSettingsTab)
             onShowSettingsTab(tab);
     }
+    void quitScheduled() override { ++quitsScheduled; }
     void quit() override { ++quitRequests; }
 
     // What the app does besides, such as selecting the tab in the controller the views follow.
     std::function<void(const QString&)> onShowSettingsTab;
     QStringList shownTabs;
+    int quitsScheduled = 0;
     int quitRequests = 0;
 };
