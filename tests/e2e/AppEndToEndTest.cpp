@@ -43,13 +43,6 @@ std::vector<QString> savedIdentifiers(const std::string& domainPath) {
 // runtime folders, no session bus.
 class AppEndToEndTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* folder : {"home", "config", "runtime"}) {
-            std::filesystem::create_directory(root.file(folder));
-        }
-        ::chmod(root.file("runtime").c_str(), 0700);
-    }
-
     std::unique_ptr<AppProcess> start(const std::vector<std::string>& arguments = {}) {
         const std::string name = "app" + std::to_string(++launches);
         return std::make_unique<AppProcess>(environment, arguments, root.file(name));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <sys/types.h>
@@ -19,9 +20,13 @@ public:
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;
 
-    // An environment of a test's own under `root`: its home, config and runtime folders (which
-    // the test makes), a fixed zone and locale, and nothing of the caller's.
+    // An environment of a test's own under `root`: its home, config and runtime folders (made
+    // here, the runtime folder private as the app requires), a fixed zone and locale, and nothing
+    // of the caller's.
     static Environment isolatedEnvironment(const std::string& root) {
+        for (const char* folder : {"/home", "/config", "/runtime"})
+            std::filesystem::create_directory(root + folder);
+        std::filesystem::permissions(root + "/runtime", std::filesystem::perms::owner_all);
         return {{"PATH", "/usr/bin:/bin"},
                 {"HOME", root + "/home"},
                 {"XDG_CONFIG_HOME", root + "/config"},

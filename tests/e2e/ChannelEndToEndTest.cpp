@@ -34,10 +34,6 @@ std::string readFile(const std::filesystem::path& path) {
 class ChannelEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* folder : {"home", "config", "runtime"}) {
-            std::filesystem::create_directory(root.file(folder));
-        }
-        ::chmod(root.file("runtime").c_str(), 0700);
         for (const auto& [name, value] : environment) {
             helper.environment.push_back(name + "=" + value);
         }

@@ -35,14 +35,10 @@ std::string unusedDisplay() {
 class DisplayFallbackEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* folder : {"home", "config", "runtime"}) {
-            std::filesystem::create_directory(root.file(folder));
-        }
-        ::chmod(root.file("runtime").c_str(), 0700);
-        UnixSocketFile::leaveStale(root.file("runtime") + "/wayland-crashed");
         for (const auto& [name, value] : AppProcess::isolatedEnvironment(root.path())) {
             helper.environment.push_back(name + "=" + value);
         }
+        UnixSocketFile::leaveStale(root.file("runtime") + "/wayland-crashed");
         for (const char* unset : {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"}) {
             helper.environment.push_back(unset);
         }

@@ -85,9 +85,6 @@ std::vector<fs::path> entriesContaining(const fs::path& folder, const std::strin
 class AppHome {
 public:
     AppHome() {
-        for (const char* folder : {"home", "config", "runtime"})
-            fs::create_directory(m_root.file(folder));
-        ::chmod(m_root.file("runtime").c_str(), 0700);
         fs::create_directories(configFolder());
         for (const auto& [name, value] : m_environment)
             m_helper.environment.push_back(name + "=" + value);

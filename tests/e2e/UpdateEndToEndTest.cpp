@@ -67,9 +67,8 @@ class UpdateEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-        for (const char* name : {"home", "config", "runtime", "served", "installed", "builds"})
+        for (const char* name : {"served", "installed", "builds"})
             fs::create_directory(root.file(name));
-        ::chmod(root.file("runtime").c_str(), 0700);
         for (const auto& [name, value] : environment)
             helper.environment.push_back(name + "=" + value);
         for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"})
@@ -724,9 +723,6 @@ TEST_F(UpdateEndToEndTest, SecondCopyLeavesTheFirstCopysStagedUpdateAlone) {
     ASSERT_TRUE(leftoversBesideTheBundle());
 
     TemporaryFolder otherRoot;
-    for (const char* name : {"home", "config", "runtime"})
-        fs::create_directory(otherRoot.file(name));
-    ::chmod(otherRoot.file("runtime").c_str(), 0700);
     const AppProcess::Environment otherEnvironment =
         AppProcess::isolatedEnvironment(otherRoot.path());
     HelperProcess otherHelper;
