@@ -6,11 +6,28 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 constexpr int padding = 6;
 const QColor darkBackground(0x2b, 0x2b, 0x2b);
 const QColor lightBackground(0xf4, 0xf4, 0xf4);
+
+// Qt's X11 platform reads a window's type from this property whenever it applies the window's
+// flags; the value is its type for docks.
+const char* const x11WindowTypeProperty = "_q_xcb_wm_window_type";
+constexpr int x11DockType = 0x4;
+
+// Panels are docks: window managers leave a dock where it asks to be, above other windows, on
+// every workspace, and never focus it (as a utility window the strip was pushed off the top edge
+// by xfwm4 each time its width changed). The flags are applied again so that Qt reads the type;
+// the flag changed for it is one whose change does not make Qt recreate the window, which would
+// lose its role.
+void makeDock(QWindow& window) {
+    window.setProperty(x11WindowTypeProperty, x11DockType);
+    window.setFlags(window.flags() ^ Qt::WindowDoesNotAcceptFocus);
+    window.setFlags(window.flags() ^ Qt::WindowDoesNotAcceptFocus);
+}
 } // namespace
 
 StatusStripWindow::StatusStripWindow(QWidget* parent)
@@ -48,6 +65,17 @@ void StatusStripWindow::place() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(placement(screen->availableGeometry(), size()));
     }
+}
+
+void StatusStripWindow::showEvent(QShowEvent* event) {
+    // The native window exists now and is not mapped yet. Under XWayland the strip bypasses the
+    // window manager instead.
+    QWindow* window = windowHandle();
+    if (window && !window->property(x11WindowTypeProperty).isValid() &&
+        QGuiApplication::platformName() == QLatin1String("xcb") && !DisplayPlatform::isXWayland()) {
+        makeDock(*window);
+    }
+    QWidget::showEvent(event);
 }
 
 void StatusStripWindow::paintEvent(QPaintEvent*) {

@@ -24,6 +24,7 @@ signals:
     void menuRequested(const QPoint& position);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
