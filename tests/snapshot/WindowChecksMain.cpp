@@ -10,5 +10,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     useAppStyle();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A window's scene goes with deleteLater; the last one would otherwise leave its folder.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }
