@@ -18,9 +18,9 @@ const QColor lightBackground(0xf4, 0xf4, 0xf4);
 const char* const x11WindowTypeProperty = "_q_xcb_wm_window_type";
 constexpr int x11DockType = 0x4;
 
-// Panels are docks: window managers leave a dock where it asks to be, above other windows, on
-// every workspace, and never focus it (as a utility window the strip was pushed off the top edge
-// by xfwm4 each time its width changed). The flags are applied again so that Qt reads the type;
+// Panels are docks: window managers leave a dock where it asks to be, keep it above other windows
+// and do not focus it (as a utility window the strip was pushed off the top edge by xfwm4 each
+// time its width changed). The flags are applied again so that Qt reads the type;
 // the flag changed for it is one whose change does not make Qt recreate the window, which would
 // lose its role.
 void makeDock(QWindow& window) {
