@@ -1,6 +1,7 @@
 #include "SingleInstanceGuard.h"
 
 #include "Platform/posix/LocalSocket.h"
+#include "Platform/posix/ProcessDescriptor.h"
 #include "Platform/posix/RuntimeDirectory.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/file.h>
-#include <sys/syscall.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -80,10 +81,10 @@ std::optional<pid_t> recordedRunningApp(const Posix::FileDescriptor& file) {
 
 // True when the process has ended, or ends within the time.
 bool waitForEnd(pid_t pid, std::chrono::milliseconds timeout) {
-    // Through syscall: Debian 12's <sys/pidfd.h> declares pidfd_open without C linkage.
-    const Posix::FileDescriptor process(int(::syscall(SYS_pidfd_open, pid, 0)));
+    std::error_code error;
+    const Posix::FileDescriptor process = Posix::openProcess(pid, error);
     if (!process.isOpen()) {
-        return errno == ESRCH;
+        return error == std::errc::no_such_process;
     }
     pollfd ended{process.get(), POLLIN, 0};
     return ::poll(&ended, 1, int(timeout.count())) == 1;
