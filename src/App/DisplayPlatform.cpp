@@ -1,6 +1,6 @@
 #include "DisplayPlatform.h"
 
-#include "Platform/posix/FileDescriptor.h"
+#include "Platform/posix/LocalSocket.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,10 +9,8 @@
 #include <QJsonObject>
 #include <QPluginLoader>
 #include <QStringList>
+#include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <xcb/xcb.h>
 
 namespace DisplayPlatform {
@@ -20,6 +18,8 @@ namespace DisplayPlatform {
 namespace {
 
 const char* const platformVariable = "QT_QPA_PLATFORM";
+// A compositor that does not take the connection by then is not one to start on.
+constexpr std::chrono::seconds compositorWait{1};
 
 // Why each display the session names cannot be used, gathered while choosing.
 class Reasons {
@@ -98,14 +98,7 @@ bool compositorAnswers() {
         return false;
     const QByteArray path =
         QFile::encodeName(name.startsWith(QLatin1Char('/')) ? name : runtime + u'/' + name);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof(address.sun_path))
-        return false;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    const Posix::FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    return socket.isOpen() && ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address),
-                                        sizeof address) == 0;
+    return Posix::LocalSocket::connectTo(path.toStdString(), compositorWait).isOpen();
 }
 
 // Read from each plugin's metadata, without loading it.
