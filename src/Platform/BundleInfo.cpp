@@ -6,15 +6,12 @@
 
 #include <QFile>
 #include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
 
 const std::vector<std::string> keys{
     "CFBundleIdentifier",         "CFBundleName", "CFBundleExecutable", "CFBundleVersion",
     "CFBundleShortVersionString", "UKFeedURL",    "UKPublicEDKey"};
-// Far more than an Info.plist holds.
-constexpr std::size_t maximumInfoBytes = 1024 * 1024;
 
 } // namespace
 
@@ -26,10 +23,9 @@ BundleInfo BundleInfo::readWithoutLinks(int bundle) {
     // Opened without blocking, so that a FIFO in its place cannot hang the reader.
     const Posix::FileDescriptor file =
         Posix::openBeneath(bundle, "Contents/Info.plist", O_RDONLY | O_NONBLOCK, false);
-    struct stat status {};
     std::error_code unread;
-    const auto bytes = file.isOpen() && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode)
-                           ? Posix::readAtMost(file.get(), maximumInfoBytes, unread)
+    const auto bytes = file.isOpen()
+                           ? Posix::readRegular(file.get(), InfoPlist::largestFile, unread)
                            : std::nullopt;
     return BundleInfo(bytes ? InfoPlist::stringsIn(*bytes, keys)
                             : std::map<std::string, std::string>());

@@ -46,11 +46,9 @@ std::optional<std::string> readAtMost(int fd, std::size_t maxBytes, std::error_c
     return bytes;
 }
 
-std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes,
-                                           std::error_code& error) {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+std::optional<std::string> readRegular(int fd, std::size_t maxBytes, std::error_code& error) {
     struct stat status {};
-    if (!file.isOpen() || ::fstat(file.get(), &status) != 0) {
+    if (::fstat(fd, &status) != 0) {
         error = lastError();
         return std::nullopt;
     }
@@ -62,7 +60,17 @@ std::optional<std::string> readRegularFile(const std::string& path, std::size_t 
         error = std::make_error_code(std::errc::file_too_large);
         return std::nullopt;
     }
-    return readAtMost(file.get(), maxBytes, error);
+    return readAtMost(fd, maxBytes, error);
+}
+
+std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes,
+                                           std::error_code& error) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!file.isOpen()) {
+        error = lastError();
+        return std::nullopt;
+    }
+    return readRegular(file.get(), maxBytes, error);
 }
 
 } // namespace Posix

@@ -6,16 +6,9 @@
 
 namespace InfoPlist {
 
-namespace {
-
-// Info.plist files are a few kilobytes; anything far larger is not one.
-constexpr std::size_t maxBytes = 1024 * 1024;
-
-} // namespace
-
 std::map<std::string, std::string> stringsIn(const std::string& bytes,
                                              const std::vector<std::string>& keys) {
-    if (bytes.size() > maxBytes) {
+    if (bytes.size() > largestFile) {
         return {};
     }
     return BinaryPropertyList::looksBinary(bytes) ? BinaryPropertyList::topLevelStrings(bytes, keys)
@@ -29,7 +22,7 @@ std::map<std::string, std::string> strings(const std::string& bundlePath,
     }
     std::error_code unread;
     const auto bytes =
-        Posix::readRegularFile(bundlePath + "/Contents/Info.plist", maxBytes, unread);
+        Posix::readRegularFile(bundlePath + "/Contents/Info.plist", largestFile, unread);
     return bytes ? stringsIn(*bytes, keys) : std::map<std::string, std::string>();
 }
 
