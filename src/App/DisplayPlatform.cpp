@@ -1,5 +1,6 @@
 #include "DisplayPlatform.h"
 
+#include "Platform/StandardError.h"
 #include "Platform/posix/LocalSocket.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QPluginLoader>
 #include <QStringList>
 #include <chrono>
-#include <cstdio>
 #include <xcb/xcb.h>
 
 namespace DisplayPlatform {
@@ -29,9 +29,9 @@ public:
             m_reasons << reason;
     }
     QString note(const QString& outcome) const {
-        return m_reasons.isEmpty() ? QString()
-                                   : QStringLiteral("Quorvel: %1; %2.")
-                                         .arg(m_reasons.join(QStringLiteral("; ")), outcome);
+        return m_reasons.isEmpty()
+                   ? QString()
+                   : QStringLiteral("%1; %2.").arg(m_reasons.join(QStringLiteral("; ")), outcome);
     }
 
 private:
@@ -167,7 +167,7 @@ std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
     const Session session = currentSession();
     const Choice choice = choose(session, systemProbes());
     if (!choice.note.isEmpty())
-        std::fprintf(stderr, "%s\n", qPrintable(choice.note));
+        StandardError::tell(choice.note);
     qputenv(platformVariable, choice.platform.toLocal8Bit());
     auto application = std::make_unique<QApplication>(argc, argv);
     if (session.requested.isEmpty())

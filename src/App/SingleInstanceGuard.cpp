@@ -1,5 +1,6 @@
 #include "SingleInstanceGuard.h"
 
+#include "Platform/StandardError.h"
 #include "Platform/posix/LocalSocket.h"
 #include "Platform/posix/ProcessDescriptor.h"
 #include "Platform/posix/RuntimeDirectory.h"
@@ -10,7 +11,6 @@
 #include <QStringList>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -36,18 +36,13 @@ QByteArray encode(const QStringList& arguments) {
     return message;
 }
 
-void tell(const QString& line) {
-    std::fprintf(stderr, "Quorvel: %s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
-}
-
 // Made for this user when missing. Not inherited by programs the app starts.
 Posix::FileDescriptor openLockFile(const QString& path) {
     Posix::FileDescriptor file(::open(QFile::encodeName(path).constData(),
                                       O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!file.isOpen()) {
-        tell(QStringLiteral("cannot open the lock file %1: %2")
-                 .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        StandardError::tell(QStringLiteral("cannot open the lock file %1: %2")
+                                .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     }
     return file;
 }
@@ -64,8 +59,8 @@ void recordRunningApp(const Posix::FileDescriptor& file) {
     const std::string pid = std::to_string(::getpid()) + "\n";
     if (::ftruncate(file.get(), 0) != 0 ||
         ::pwrite(file.get(), pid.data(), pid.size(), 0) != ssize_t(pid.size())) {
-        tell(QStringLiteral("cannot record the running app: %1")
-                 .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        StandardError::tell(QStringLiteral("cannot record the running app: %1")
+                                .arg(QString::fromLocal8Bit(std::strerror(errno))));
     }
 }
 
@@ -174,7 +169,8 @@ SingleInstanceGuard::Claim SingleInstanceGuard::claim(const QStringList& argumen
         openLockFile(m_serverName + QStringLiteral(".launch.lock"));
     Posix::FileDescriptor running = openLockFile(m_serverName + QStringLiteral(".lock"));
     if (!launch.isOpen() || !running.isOpen() || !lock(launch, LOCK_EX)) {
-        tell(QStringLiteral("launches cannot be told apart; a second app may start alongside"));
+        StandardError::tell(
+            QStringLiteral("launches cannot be told apart; a second app may start alongside"));
         return handOver(arguments) ? Claim::handedOver : (listen(), Claim::running);
     }
     const bool first = lock(running, LOCK_EX | LOCK_NB);
@@ -183,7 +179,8 @@ SingleInstanceGuard::Claim SingleInstanceGuard::claim(const QStringList& argumen
         return Claim::handedOver;
     }
     if (!first && !takeOverFromEndingApp(running, m_endingAppWait)) {
-        tell(QStringLiteral("another Quorvel runs but does not answer; this launch ends"));
+        StandardError::tell(
+            QStringLiteral("another Quorvel runs but does not answer; this launch ends"));
         return Claim::unanswered;
     }
     m_runningLock = std::move(running);
@@ -209,8 +206,8 @@ void SingleInstanceGuard::listen() {
     std::error_code error;
     m_listener = Posix::LocalSocket::listenAt(QFile::encodeName(m_serverName).toStdString(), error);
     if (!m_listener.isOpen()) {
-        tell(QStringLiteral("later launches cannot reach this app: %1")
-                 .arg(QString::fromStdString(error.message())));
+        StandardError::tell(QStringLiteral("later launches cannot reach this app: %1")
+                                .arg(QString::fromStdString(error.message())));
         return;
     }
     m_listening = std::make_unique<QSocketNotifier>(m_listener.get(), QSocketNotifier::Read);

@@ -4,6 +4,7 @@
 #include "FileReplacement.h"
 #include "Platform/posix/AtomicFile.h"
 #include "Platform/posix/BoundedRead.h"
+#include "StandardError.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -42,11 +43,6 @@ QString moveAside(const QString& path) {
             return {};
     }
     return {};
-}
-
-void tell(const QString& line) {
-    std::fprintf(stderr, "Quorvel: %s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
 }
 
 } // namespace
@@ -141,7 +137,7 @@ void DefaultsFile::setAside(const QString& why) {
     if (aside.isEmpty())
         return refuseWrites(tr("%1 cannot be read (%2) and cannot be moved aside (%3)")
                                 .arg(m_path, why, systemError(errno)));
-    tell(tr("%1 could not be read (%2); it is kept as %3").arg(m_path, why, aside));
+    StandardError::tell(tr("%1 could not be read (%2); it is kept as %3").arg(m_path, why, aside));
     m_domain.clear();
     forgetIdentity();
     m_unusable.clear();
@@ -192,7 +188,7 @@ void DefaultsFile::recordFailure(const QString& why) {
     if (m_saveFailure == why)
         return;
     if (m_saveFailure.isEmpty())
-        tell(tr("cannot save the settings: %1").arg(why));
+        StandardError::tell(tr("cannot save the settings: %1").arg(why));
     m_saveFailure = why;
     emit saveFailureChanged();
 }
