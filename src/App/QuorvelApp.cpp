@@ -213,7 +213,10 @@ void QuorvelApp::reopen(const QStringList& arguments) {
         bringWindowsForward();
     }
     m_delegate.applicationShouldHandleReopen(visible);
-    if (MenuBarLabel::asksForSettings(arguments)) {
+    // Settings shown now were just brought forward (they were open, or nothing was visible), so
+    // a launch that asks for them gets them once.
+    const bool settingsShown = m_settingsWindow && m_settingsWindow->isVisible();
+    if (MenuBarLabel::asksForSettings(arguments) && !settingsShown) {
         openSettings();
     }
 }

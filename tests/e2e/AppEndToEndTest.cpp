@@ -69,6 +69,7 @@ TEST_F(AppEndToEndTest, FirstStartSeedsTheComputersCityAndRunsWithoutADisplay) {
 }
 
 TEST_F(AppEndToEndTest, ASecondLaunchHandsOverAndEnds) {
+    environment["QUORVEL_TRACE_STARTUP"] = "1";
     auto first = start();
     ASSERT_TRUE(eventually([&] { return !savedIdentifiers(domainPath()).empty(); }));
 
@@ -77,6 +78,15 @@ TEST_F(AppEndToEndTest, ASecondLaunchHandsOverAndEnds) {
         EXPECT_EQ(second->waitForExit(std::chrono::seconds(15)), 0);
     }
     EXPECT_TRUE(first->running());
+
+    // Each hand-over shows the settings once: the first as no window is visible, the second as
+    // it asks for them while they are open. Counted once the app has ended, so nothing is late.
+    const auto settingsShown = [&] {
+        return contents(root.file("app1.stdout")).count("settings-shown");
+    };
+    EXPECT_TRUE(eventually([&] { return settingsShown() >= 2; }));
+    first->stop();
+    EXPECT_EQ(settingsShown(), 2);
 }
 
 // Launch at login and a click, or a double click: one of the two runs the app, the other hands
