@@ -137,7 +137,8 @@ QWidget* QuorvelApp::makeCityList() {
     auto* cityList =
         new ZoneListView(*m_store, clock(), m_updates.get(), m_environment.locationSources, nullptr,
                          m_accessibility.get());
-    connect(cityList, &ZoneListView::quitRequested, qApp, &QCoreApplication::quit);
+    connect(cityList, &ZoneListView::quitRequested, this,
+            [this] { beginQuit(Qt::DirectConnection); });
     connect(cityList, &ZoneListView::settingsRequested, this, &QuorvelApp::openSettings);
     return withSettingsFileBanner(cityList);
 }
@@ -174,7 +175,7 @@ void QuorvelApp::runCommand(StatusMenuCommand command) {
         break;
     case StatusMenuCommand::quit:
         // Queued, so that the panel's call is answered before the app ends.
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        beginQuit(Qt::QueuedConnection);
         break;
     }
 }
@@ -195,12 +196,19 @@ void QuorvelApp::showSettingsTab(const QString& tab) {
     openSettings();
 }
 
+// Every quit the app decides comes here first, so that a launch from then on is not handed to
+// an app that is about to end.
 void QuorvelApp::quitScheduled() {
     emit quitting();
 }
 
 void QuorvelApp::quit() {
     QCoreApplication::quit();
+}
+
+void QuorvelApp::beginQuit(Qt::ConnectionType connection) {
+    quitScheduled();
+    QMetaObject::invokeMethod(this, &QuorvelApp::quit, connection);
 }
 
 // As a click on a running app's icon: its windows come to the front, or, when the user can see

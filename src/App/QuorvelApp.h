@@ -68,6 +68,8 @@ private:
     void applyClockCadence();
     QString iconThemePath() const;
     void runCommand(StatusMenuCommand command);
+    // A quit chosen in the app's own windows or menu: decided now, ended through `connection`.
+    void beginQuit(Qt::ConnectionType connection);
     bool hasVisibleWindows() const;
     void bringWindowsForward();
 
