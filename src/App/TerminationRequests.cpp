@@ -29,8 +29,8 @@ TerminationRequests::TerminationRequests(QObject* parent) : QObject(parent) {
     m_readEnd = Posix::FileDescriptor(ends[0]);
     m_writeEnd = Posix::FileDescriptor(ends[1]);
     writeEnd = m_writeEnd.get();
-    m_notifier = new QSocketNotifier(m_readEnd.get(), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+    m_notifier = std::make_unique<QSocketNotifier>(m_readEnd.get(), QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] {
         char bytes[16];
         while (::read(m_readEnd.get(), bytes, sizeof bytes) > 0) {
         }

@@ -3,6 +3,7 @@
 #include "Platform/posix/FileDescriptor.h"
 
 #include <QObject>
+#include <memory>
 
 class QSocketNotifier;
 
@@ -21,5 +22,6 @@ private:
     // The handlers only write a byte here; the event loop reads it.
     Posix::FileDescriptor m_readEnd;
     Posix::FileDescriptor m_writeEnd;
-    QSocketNotifier* m_notifier = nullptr;
+    // Declared after the descriptors, so it goes before the one it watches is closed.
+    std::unique_ptr<QSocketNotifier> m_notifier;
 };
