@@ -1,5 +1,7 @@
 #include "DesktopIdentity.h"
 
+#include "Platform/DesktopEntry.h"
+
 #include <QGuiApplication>
 #include <QIcon>
 
@@ -7,11 +9,11 @@ namespace DesktopIdentity {
 
 QString iconPath(const QString& bundlePath) {
     return bundlePath + QStringLiteral("/Contents/Resources/icons/hicolor/scalable/apps/") +
-           desktopFileName + QStringLiteral(".svg");
+           DesktopEntry::name + QStringLiteral(".svg");
 }
 
 void apply(const QString& bundlePath) {
-    QGuiApplication::setDesktopFileName(desktopFileName);
+    QGuiApplication::setDesktopFileName(DesktopEntry::name);
     QGuiApplication::setWindowIcon(QIcon(iconPath(bundlePath)));
 }
 

@@ -6,8 +6,6 @@
 // app id; on X11 the entry's StartupWMClass matches the window class "Quorvel") and the icon
 // taskbars and title bars show for them, the bundle's own.
 namespace DesktopIdentity {
-inline const QString desktopFileName = QStringLiteral("dev.tessom.quorvel");
-
 // The app icon inside the bundle at `bundlePath`.
 QString iconPath(const QString& bundlePath);
 // Gives every window of the running application this identity; the QGuiApplication must exist.

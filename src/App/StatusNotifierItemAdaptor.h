@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/DesktopEntry.h"
 #include "StatusNotifierPixmap.h"
 #include "StatusNotifierToolTip.h"
 
@@ -32,7 +33,7 @@ public:
     explicit StatusNotifierItemAdaptor(StatusNotifierItem* item);
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
-    QString id() const { return QStringLiteral("dev.tessom.quorvel"); }
+    QString id() const { return DesktopEntry::name; }
     QString title() const;
     QString status() const { return QStringLiteral("Active"); }
     int windowId() const { return 0; }

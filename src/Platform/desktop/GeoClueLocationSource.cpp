@@ -1,5 +1,7 @@
 #include "GeoClueLocationSource.h"
 
+#include "Platform/DesktopEntry.h"
+
 #include <QDBusArgument>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -92,7 +94,7 @@ void GeoClueLocationSource::clientMade(const QDBusMessage& reply, quint64 reques
     m_bus.connect(service, m_client, clientInterface, QStringLiteral("LocationUpdated"), this,
                   SLOT(locationUpdated(QDBusObjectPath, QDBusObjectPath)));
     // GeoClue refuses a client that does not name its desktop entry.
-    setClientProperty(QStringLiteral("DesktopId"), QStringLiteral("dev.tessom.quorvel"));
+    setClientProperty(QStringLiteral("DesktopId"), DesktopEntry::name);
     setClientProperty(QStringLiteral("RequestedAccuracyLevel"), cityAccuracyLevel);
     if (request == m_request)
         startClient(request);
