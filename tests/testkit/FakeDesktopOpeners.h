@@ -3,16 +3,19 @@
 #include "ScopedEnv.h"
 #include "TemporaryFolder.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/types.h>
+#include <unistd.h>
 #include <vector>
 
 // The desktop's xdg-mime and xdg-open, played by scripts that are alone on PATH while this object
 // lives. xdg-mime names a default handler only for the types given to handle(); xdg-open records
 // each argument and exits with the status given to failOpener() (0 unless told), or keeps running
-// after lingerOpener(). After removeOpener() there is no xdg-open at all.
+// after lingerOpener() until it is stopped, at the latest with this object. After removeOpener()
+// there is no xdg-open at all.
 class FakeDesktopOpeners {
 public:
     FakeDesktopOpeners() {
@@ -28,6 +31,13 @@ public:
                               m_folder.file("pid") + "; exec sleep 600; }\n" + "exit $(cat " +
                               m_folder.file("status") + " 2>/dev/null || echo 0)\n");
     }
+    // An opener left running by a test that failed goes with the fake.
+    ~FakeDesktopOpeners() {
+        if (const pid_t pid = lingeringOpener(); pid > 0 && isRunningChild(pid))
+            ::kill(pid, SIGKILL);
+    }
+    FakeDesktopOpeners(const FakeDesktopOpeners&) = delete;
+    FakeDesktopOpeners& operator=(const FakeDesktopOpeners&) = delete;
 
     void handle(const std::string& type) {
         std::ofstream(m_folder.file("handled"), std::ios::app) << type << '\n';
@@ -52,6 +62,17 @@ public:
     }
 
 private:
+    // Only a running child of this process is taken for the opener: once the opener has been
+    // collected, the number in its file may name another process.
+    static bool isRunningChild(pid_t pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        pid_t ownNumber = 0, parent = 0;
+        std::string name;
+        char state = 'Z';
+        stat >> ownNumber >> name >> state >> parent;
+        return stat && state != 'Z' && parent == ::getpid();
+    }
+
     void write(const std::string& name, const std::string& body) {
         const std::string path = m_folder.file(name);
         std::ofstream(path) << "#!/bin/sh\nPATH=/usr/bin:/bin\n" << body;
