@@ -1,6 +1,5 @@
 #include "Platform/desktop/DesktopWorkspace.h"
 
-#include "DBusDaemon.h"
 #include "FakeDesktopOpeners.h"
 #include "TestBus.h"
 
@@ -45,14 +44,9 @@ protected:
     ~DesktopWorkspaceTest() override {
         thread.quit();
         thread.wait();
-        for (const char* name : {"caller", "file-manager"})
-            QDBusConnection::disconnectFromBus(QString::fromLatin1(name));
     }
 
-    QDBusConnection connection(const char* name) {
-        return QDBusConnection::connectToBus(QString::fromStdString(daemon.address()),
-                                             QString::fromLatin1(name));
-    }
+    QDBusConnection connection(const char* name) { return bus.connect(QString::fromLatin1(name)); }
     void SetUp() override { std::filesystem::create_directory(folder.toStdString()); }
 
     void startFileManager() {
@@ -64,10 +58,11 @@ protected:
         ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.FileManager1")));
     }
 
-    DBusDaemon daemon;
     QThread thread;
     // Destroyed after the destructor has stopped the thread it serves from.
     FakeFileManager fileManager;
+    // Its connections close before the file manager they serve goes.
+    TestBus bus;
     FakeDesktopOpeners desktop;
     TemporaryFolder files;
     // The package in a folder that exists, as the file manager or the folder's handler gets it.
