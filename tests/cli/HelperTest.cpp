@@ -1,3 +1,4 @@
+#include "AgentShared/AgentChannel.h"
 #include "AgentShared/AgentCommand.h"
 #include "AgentShared/HelperExitStatus.h"
 #include "FakeAgentApp.h"
@@ -137,10 +138,10 @@ enum class AppProgress { notTaken, running, answerOnItsWay, answerBeingWritten }
 void advance(const FakeAgentApp& app, const std::string& request, AppProgress progress) {
     const auto channel = app.channelDirectory();
     if (progress != AppProgress::notTaken) {
-        fs::rename(channel / request, channel / ("." + request));
+        fs::rename(channel / request, channel / AgentChannel::takenRequestName(request));
     }
     if (progress == AppProgress::answerOnItsWay || progress == AppProgress::answerBeingWritten) {
-        fs::remove(channel / ("." + request));
+        fs::remove(channel / AgentChannel::takenRequestName(request));
     }
 }
 
@@ -148,7 +149,7 @@ void writeAnswer(const FakeAgentApp& app, const std::string& request) {
     const auto channel = app.channelDirectory();
     const auto base = request.substr(0, request.find('.'));
     std::ofstream(channel / ("aside")) << AgentResponse{true, "{}"}.encode();
-    fs::rename(channel / "aside", channel / (base + ".response"));
+    fs::rename(channel / "aside", channel / AgentChannel::responseName(base));
 }
 
 TEST_F(HelperTest, StoppedHelperWithdrawsItsRequest) {
