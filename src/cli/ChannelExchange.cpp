@@ -80,9 +80,9 @@ ChannelExchange::checkAppRunning(const std::optional<AgentConnection>& connectio
     }
     std::error_code unwatched;
     app = Posix::openProcess(connection->processID, unwatched);
-    // Without a process descriptor (an older kernel) the helper still checks the process once.
-    if (unwatched == std::errc::no_such_process ||
-        (unwatched && !isProcessAlive(connection->processID))) {
+    // Without a process descriptor (the process has gone, or an older kernel) the helper still
+    // checks the process once.
+    if (unwatched && !isProcessAlive(connection->processID)) {
         return HelperOutcome::failed(HelperExitStatus::appNotRunning,
                                      "Quorvel is not running: process " +
                                          std::to_string(connection->processID) + " has ended." +
