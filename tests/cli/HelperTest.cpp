@@ -1,6 +1,7 @@
 #include "AgentShared/AgentChannel.h"
 #include "AgentShared/AgentCommand.h"
 #include "AgentShared/HelperExitStatus.h"
+#include "Eventually.h"
 #include "FakeAgentApp.h"
 #include "HelperProcess.h"
 #include "Platform/posix/RuntimeDirectory.h"
@@ -10,7 +11,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -119,16 +119,23 @@ TEST_F(HelperTest, NoAnswerInTimeWithdrawsTheRequest) {
     }
 }
 
-// The name of the one request file in the channel, once the helper has published it.
+// The name of the one request file in the channel, once the helper has published it; empty, and
+// a failure of the test, when it never comes.
 std::string publishedRequest(const FakeAgentApp& app) {
-    for (;;) {
+    std::string request;
+    const bool published = eventually([&] {
         for (const auto& name : app.channelEntries()) {
             if (name.ends_with(".request") && name.front() != '.') {
-                return name;
+                request = name;
+                return true;
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return false;
+    });
+    if (!published) {
+        ADD_FAILURE() << "the helper published no request";
     }
+    return request;
 }
 
 // What the app has done with a request when the helper is stopped, done by the test in the app's
@@ -176,6 +183,7 @@ TEST_F(HelperTest, StoppedHelperWithdrawsItsRequest) {
                 HelperProcess{{"XDG_RUNTIME_DIR=" + app.runtimeDirectory().string()}}.start(
                     {"cities", "add", "Asia/Tokyo"});
             const std::string request = publishedRequest(app);
+            ASSERT_FALSE(request.empty());
             advance(app, request, example.progress);
             ::kill(started.pid(), signal);
             if (example.progress == AppProgress::answerOnItsWay) {
@@ -192,7 +200,7 @@ TEST_F(HelperTest, StoppedHelperWithdrawsItsRequest) {
 // A request withdrawn before the app took it is never carried out, even once the app is back.
 TEST_F(HelperTest, WithdrawnRequestNeverRunsOnceTheAppIsBack) {
     auto started = helper().start({"cities", "add", "Asia/Tokyo"});
-    publishedRequest(app);
+    ASSERT_FALSE(publishedRequest(app).empty());
     ::kill(started.pid(), SIGTERM);
     EXPECT_EQ(started.wait().signal, SIGTERM);
     answerWith(AgentResponse{true, "{}"});
@@ -236,6 +244,7 @@ TEST_F(HelperTest, AnswerWrittenJustBeforeTheAppEndedIsPrinted) {
     app.writeConnection({1, quittingApp, "/a", app.connection().token});
     auto started = helper().start({"app", "quit"});
     const std::string request = publishedRequest(app);
+    ASSERT_FALSE(request.empty());
     advance(app, request, AppProgress::answerOnItsWay);
     writeAnswer(app, request);
     ::kill(quittingApp, SIGKILL);
