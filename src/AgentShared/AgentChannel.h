@@ -10,6 +10,12 @@ inline constexpr std::string_view connectionFileName = "connection.json";
 // A request is "<UUID>.request", its answer "<same base name>.response"; compared exactly.
 inline constexpr std::string_view requestExtension = "request";
 inline constexpr std::string_view responseExtension = "response";
+inline std::string requestName(std::string_view baseName) {
+    return std::string(baseName) + "." + std::string(requestExtension);
+}
+inline std::string responseName(std::string_view baseName) {
+    return std::string(baseName) + "." + std::string(responseExtension);
+}
 
 // The app takes a request before it reads it, by renaming it to this hidden name that neither end
 // serves. Whichever end then removes the taken file first decides whether an answer follows: the

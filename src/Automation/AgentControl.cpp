@@ -133,8 +133,7 @@ void AgentControl::serveRequest(const ChannelDirectory& channel, const std::stri
     // Its client stopped waiting while the command ran, and an answer would only be left behind.
     if (!channel.release(taken) || response.empty())
         return;
-    const std::string responseName = std::string(ChannelDirectory::baseName(name)) + "." +
-                                     std::string(AgentChannel::responseExtension);
+    const std::string responseName = AgentChannel::responseName(ChannelDirectory::baseName(name));
     if (const auto failure = channel.writeFile(responseName, response))
         qWarning("Agent control: an answer was lost. %s", qUtf8Printable(*failure));
 }

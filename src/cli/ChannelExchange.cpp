@@ -55,15 +55,14 @@ HelperOutcome ChannelExchange::send(const std::vector<std::string>& arguments) c
     // From here on a termination signal waits to be read, so the helper cannot end with its
     // request left behind.
     Posix::SignalDescriptor signals{SIGTERM, SIGINT, SIGHUP};
-    const std::string baseName = AgentUUID::random().text();
+    PendingRequest pending(directory_, AgentUUID::random().text(), {watch, app, signals});
     const std::string request = AgentRequest{connection->token, arguments}.encode();
-    if (const auto error = AgentChannelFiles::publish(
-            directory_, baseName + "." + std::string(AgentChannel::requestExtension), request)) {
+    if (const auto error = AgentChannelFiles::publish(directory_, pending.requestName(), request)) {
         return HelperOutcome::failed(HelperExitStatus::requestFailed,
                                      "Cannot write the request to " + directory_ + ": " +
                                          error.message() + ".");
     }
-    return PendingRequest(directory_, baseName, {watch, app, signals}).await(timeout_);
+    return pending.await(timeout_);
 }
 
 std::optional<HelperOutcome>
@@ -81,9 +80,9 @@ ChannelExchange::checkAppRunning(const std::optional<AgentConnection>& connectio
     }
     std::error_code unwatched;
     app = Posix::openProcess(connection->processID, unwatched);
-    // Without a process descriptor (an older kernel) the helper still checks the process once.
-    if (unwatched == std::errc::no_such_process ||
-        (unwatched && !isProcessAlive(connection->processID))) {
+    // Without a process descriptor (the process has gone, or an older kernel) the helper still
+    // checks the process once.
+    if (unwatched && !isProcessAlive(connection->processID)) {
         return HelperOutcome::failed(HelperExitStatus::appNotRunning,
                                      "Quorvel is not running: process " +
                                          std::to_string(connection->processID) + " has ended." +

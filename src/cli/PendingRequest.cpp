@@ -24,10 +24,6 @@ constexpr auto answerBeingWritten = 1s;
 constexpr const char* unknownOutcome = " Inspect current state before retrying a change.";
 constexpr const char* nothingChanged = "; nothing was changed.";
 
-std::string withExtension(const std::string& baseName, std::string_view extension) {
-    return baseName + "." + std::string(extension);
-}
-
 // A failure's output is {"error": message}; anything else is shown as the app wrote it.
 std::string failureMessage(const std::string& output) {
     const auto object = nlohmann::json::parse(output, nullptr, false);
@@ -54,10 +50,9 @@ HelperOutcome answerOutcome(const AgentResponse& response) {
 
 } // namespace
 
-PendingRequest::PendingRequest(std::string directory, std::string baseName, Watches watches)
-    : directory_(std::move(directory)),
-      requestName_(withExtension(baseName, AgentChannel::requestExtension)),
-      responseName_(withExtension(baseName, AgentChannel::responseExtension)), watches_(watches) {}
+PendingRequest::PendingRequest(std::string directory, const std::string& baseName, Watches watches)
+    : directory_(std::move(directory)), requestName_(AgentChannel::requestName(baseName)),
+      responseName_(AgentChannel::responseName(baseName)), watches_(watches) {}
 
 HelperOutcome PendingRequest::await(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

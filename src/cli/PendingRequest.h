@@ -22,8 +22,10 @@ public:
         Posix::SignalDescriptor& signals;
     };
 
-    PendingRequest(std::string directory, std::string baseName, Watches watches);
+    PendingRequest(std::string directory, const std::string& baseName, Watches watches);
 
+    // The name the request is to be published under.
+    const std::string& requestName() const { return requestName_; }
     HelperOutcome await(std::chrono::milliseconds timeout);
 
 private:

@@ -133,6 +133,7 @@ void JSONRPCDispatcher::finish() {
 void JSONRPCDispatcher::cancelAll() {
     {
         std::lock_guard lock(requestsMutex_);
+        stopping_ = true;
         for (auto& [id, request] : requests_) {
             request.call->cancel();
         }
@@ -222,9 +223,13 @@ void JSONRPCDispatcher::enqueue(const json& id, const RequestHandler& handler, j
 
 std::shared_ptr<CallCancellation> JSONRPCDispatcher::startRequest(const json& id,
                                                                   Cancellation cancellation) {
+    auto call = std::make_shared<CallCancellation>();
     std::lock_guard lock(requestsMutex_);
-    const auto [request, added] =
-        requests_.emplace(id, Request{cancellation, std::make_shared<CallCancellation>(), {}});
+    // Input read while everything stops must not start work that the stop would then wait for.
+    if (stopping_) {
+        call->cancel();
+    }
+    const auto [request, added] = requests_.emplace(id, Request{cancellation, std::move(call), {}});
     return added ? request->second.call : nullptr;
 }
 

@@ -57,7 +57,7 @@ public:
     // work (under way, or due when nothing else ran: a client may send one request and close).
     void finish();
     // Cancels every request, waiting or under way (their answers are dropped), and waits until
-    // the one at work has ended.
+    // the one at work has ended. Requests that arrive afterwards are cancelled from the start.
     void cancelAll();
 
 private:
@@ -91,5 +91,7 @@ private:
     std::map<std::string, NotificationHandler, std::less<>> notificationHandlers_;
     std::mutex requestsMutex_;
     std::map<nlohmann::json, Request> requests_;
+    // Set by cancelAll, under requestsMutex_.
+    bool stopping_ = false;
     MCPRequestQueue queue_;
 };

@@ -1,6 +1,7 @@
 #include "Automation/AgentControl.h"
 
 #include "../UpdateKit/TestBundle.h"
+#include "AgentShared/AgentChannel.h"
 #include "AgentShared/AgentConnection.h"
 #include "AgentShared/AgentRequest.h"
 #include "AgentShared/AgentUUID.h"
@@ -84,7 +85,7 @@ protected:
         return QTest::qWaitFor([&] { return fs::exists(response); }, 5000);
     }
     std::string responsePath(const std::string& requestName) const {
-        return channel(requestName.substr(0, requestName.rfind('.')) + ".response");
+        return channel(AgentChannel::responseName(requestName.substr(0, requestName.rfind('.'))));
     }
     std::optional<AgentResponse> responseTo(const std::string& requestName) const {
         return AgentResponse::decode(readFile(responsePath(requestName)));
@@ -316,7 +317,7 @@ TEST_F(AgentControlTest, TokenIsCheckedBeforeTheAccessSwitch) {
 TEST_F(AgentControlTest, NoAnswerIsWrittenForAClientThatWithdrewWhileTheCommandRan) {
     control->start();
     const std::string name = freshName();
-    const std::string taken = "." + name;
+    const std::string taken = AgentChannel::takenRequestName(name);
     bool takenWhileRunning = false;
     host.onShowSettingsTab = [&](const QString&) {
         takenWhileRunning = fs::exists(channel(taken)) && !fs::exists(channel(name));
@@ -351,7 +352,7 @@ TEST_F(AgentControlTest, AnAnswerThatCannotBeWrittenIsLoggedOnce) {
     EXPECT_NE(warnings.front().find("Cannot write " + responsePath(name) + ": "), std::string::npos)
         << warnings.front();
     EXPECT_FALSE(fs::exists(channel(name)));
-    EXPECT_FALSE(fs::exists(channel("." + name)));
+    EXPECT_FALSE(fs::exists(channel(AgentChannel::takenRequestName(name))));
 }
 
 TEST_F(AgentControlTest, BurstOfRequestsIsAnsweredWhole) {

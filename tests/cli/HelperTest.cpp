@@ -1,5 +1,7 @@
+#include "AgentShared/AgentChannel.h"
 #include "AgentShared/AgentCommand.h"
 #include "AgentShared/HelperExitStatus.h"
+#include "Eventually.h"
 #include "FakeAgentApp.h"
 #include "HelperProcess.h"
 #include "Platform/posix/RuntimeDirectory.h"
@@ -9,7 +11,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -118,16 +119,23 @@ TEST_F(HelperTest, NoAnswerInTimeWithdrawsTheRequest) {
     }
 }
 
-// The name of the one request file in the channel, once the helper has published it.
+// The name of the one request file in the channel, once the helper has published it; empty, and
+// a failure of the test, when it never comes.
 std::string publishedRequest(const FakeAgentApp& app) {
-    for (;;) {
+    std::string request;
+    const bool published = eventually([&] {
         for (const auto& name : app.channelEntries()) {
             if (name.ends_with(".request") && name.front() != '.') {
-                return name;
+                request = name;
+                return true;
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return false;
+    });
+    if (!published) {
+        ADD_FAILURE() << "the helper published no request";
     }
+    return request;
 }
 
 // What the app has done with a request when the helper is stopped, done by the test in the app's
@@ -137,10 +145,10 @@ enum class AppProgress { notTaken, running, answerOnItsWay, answerBeingWritten }
 void advance(const FakeAgentApp& app, const std::string& request, AppProgress progress) {
     const auto channel = app.channelDirectory();
     if (progress != AppProgress::notTaken) {
-        fs::rename(channel / request, channel / ("." + request));
+        fs::rename(channel / request, channel / AgentChannel::takenRequestName(request));
     }
     if (progress == AppProgress::answerOnItsWay || progress == AppProgress::answerBeingWritten) {
-        fs::remove(channel / ("." + request));
+        fs::remove(channel / AgentChannel::takenRequestName(request));
     }
 }
 
@@ -148,7 +156,7 @@ void writeAnswer(const FakeAgentApp& app, const std::string& request) {
     const auto channel = app.channelDirectory();
     const auto base = request.substr(0, request.find('.'));
     std::ofstream(channel / ("aside")) << AgentResponse{true, "{}"}.encode();
-    fs::rename(channel / "aside", channel / (base + ".response"));
+    fs::rename(channel / "aside", channel / AgentChannel::responseName(base));
 }
 
 TEST_F(HelperTest, StoppedHelperWithdrawsItsRequest) {
@@ -175,6 +183,7 @@ TEST_F(HelperTest, StoppedHelperWithdrawsItsRequest) {
                 HelperProcess{{"XDG_RUNTIME_DIR=" + app.runtimeDirectory().string()}}.start(
                     {"cities", "add", "Asia/Tokyo"});
             const std::string request = publishedRequest(app);
+            ASSERT_FALSE(request.empty());
             advance(app, request, example.progress);
             ::kill(started.pid(), signal);
             if (example.progress == AppProgress::answerOnItsWay) {
@@ -191,7 +200,7 @@ TEST_F(HelperTest, StoppedHelperWithdrawsItsRequest) {
 // A request withdrawn before the app took it is never carried out, even once the app is back.
 TEST_F(HelperTest, WithdrawnRequestNeverRunsOnceTheAppIsBack) {
     auto started = helper().start({"cities", "add", "Asia/Tokyo"});
-    publishedRequest(app);
+    ASSERT_FALSE(publishedRequest(app).empty());
     ::kill(started.pid(), SIGTERM);
     EXPECT_EQ(started.wait().signal, SIGTERM);
     answerWith(AgentResponse{true, "{}"});
@@ -235,6 +244,7 @@ TEST_F(HelperTest, AnswerWrittenJustBeforeTheAppEndedIsPrinted) {
     app.writeConnection({1, quittingApp, "/a", app.connection().token});
     auto started = helper().start({"app", "quit"});
     const std::string request = publishedRequest(app);
+    ASSERT_FALSE(request.empty());
     advance(app, request, AppProgress::answerOnItsWay);
     writeAnswer(app, request);
     ::kill(quittingApp, SIGKILL);

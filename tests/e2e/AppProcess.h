@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Eventually.h"
+
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -48,16 +50,3 @@ private:
     pid_t m_pid = -1;
     int m_status = -1;
 };
-
-// Polls `done` until it holds or the deadline passes.
-template <typename Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        ::usleep(20'000);
-    }
-    return true;
-}

@@ -1,18 +1,20 @@
 #pragma once
 
-#include <chrono>
+#include "Eventually.h"
+
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
-#include <thread>
 
 // The process ID a test's helper script leaves in `file` (written aside, then renamed), once the
-// file is there.
+// file is there; empty, and a failure of the test, when it never comes.
 inline std::string helperPidWhenWritten(const std::filesystem::path& file) {
-    while (!std::filesystem::exists(file)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
     std::string pid;
+    if (!eventually([&] { return std::filesystem::exists(file); })) {
+        ADD_FAILURE() << "no process ID was written to " << file;
+        return pid;
+    }
     std::ifstream(file) >> pid;
     return pid;
 }

@@ -326,6 +326,7 @@ TEST_F(QueueTest, ACallWhoseTurnHasComeRunsAfterTheEndOfInput) {
 }
 
 // Stopping everything cancels the work under way and every waiting request: no answer is sent.
+// A request read while the stop goes on (the input is still read) does not start its work either.
 TEST_F(QueueTest, CancelAllStopsTheWorkUnderWayAndDropsEveryAnswer) {
     holdTheQueueWith(0);
     for (int n = 1; n <= 4; ++n) {
@@ -333,6 +334,10 @@ TEST_F(QueueTest, CancelAllStopsTheWorkUnderWayAndDropsEveryAnswer) {
     }
     dispatcher.cancelAll();
     EXPECT_EQ(sorted(skipped), numbers(0, 4)) << "the one under way saw its cancellation too";
+    dispatcher.receive(workRequest(5).dump());
+    dispatcher.finish();
+    EXPECT_EQ(sorted(skipped), numbers(0, 5)) << "a request read after the stop began";
+    EXPECT_TRUE(ran.empty());
     EXPECT_TRUE(outbox.messages().empty());
 }
 

@@ -134,7 +134,7 @@ TEST_F(ServerProcessTest, CancelledCallGetsNoAnswer) {
 // running, while it still works, so a client that has left does not keep the server busy.
 TEST_F(ServerProcessTest, EndOfInputLetsTheCallAtWorkFinishAndDropsTheQueue) {
     server.send(search(20, "block"));
-    blockedHelper();
+    ASSERT_FALSE(blockedHelper().empty());
     for (int id = 21; id <= 24; ++id) {
         server.send(search(id, "Lisbon"));
     }
@@ -161,7 +161,7 @@ TEST_F(ServerProcessTest, EndOfInputLetsTheCallAtWorkFinishAndDropsTheQueue) {
 // queue and never runs.
 TEST_F(ServerProcessTest, CallsRunInArrivalOrderWhileTheServerKeepsReading) {
     server.send(search(1, "block"));
-    blockedHelper();
+    ASSERT_FALSE(blockedHelper().empty());
     std::string expectedLog = "block\n";
     std::vector<json> expectedIds{1};
     for (int id = 2; id <= 40; ++id) {
@@ -197,6 +197,7 @@ TEST_F(ServerProcessTest, CallsRunInArrivalOrderWhileTheServerKeepsReading) {
 TEST_F(ServerProcessTest, CancelledCallEndsItsHelper) {
     server.send(search(30, "block"));
     const auto helper = blockedHelper();
+    ASSERT_FALSE(helper.empty());
     server.send(json{{"jsonrpc", "2.0"},
                      {"method", "notifications/cancelled"},
                      {"params", {{"requestId", 30}}}});
@@ -219,6 +220,7 @@ TEST_F(ServerProcessTest, TerminationEndsTheHelperAndRemovesItsFolder) {
         MCPProcess terminated{bundle.server().string(), {bundle.server().string()}};
         terminated.send(search(40, "block"));
         const auto helper = blockedHelper();
+        ASSERT_FALSE(helper.empty());
         ::kill(terminated.pid(), signal);
         EXPECT_EQ(terminated.finish(), 128 + signal);
         EXPECT_TRUE(processGone(helper));

@@ -235,6 +235,7 @@ TEST_F(NativeOperationExecutorTest, SlowHelperIsTerminatedAndReaped) {
                                      "retrying a change."}));
     EXPECT_EQ(operationFolders(), std::vector<std::string>{});
     const std::string pid = helperPidWhenWritten(pidFile);
+    ASSERT_FALSE(pid.empty());
     EXPECT_TRUE(processGone(pid)) << readFile("/proc/" + pid + "/stat");
 }
 
@@ -251,6 +252,7 @@ TEST_F(NativeOperationExecutorTest, CancelledCallEndsAndReapsItsHelper) {
     const auto started = std::chrono::steady_clock::now();
     call.cancel();
     running.join();
+    ASSERT_FALSE(pid.empty());
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     EXPECT_FALSE(result.success);
     EXPECT_TRUE(processGone(pid));
@@ -274,13 +276,12 @@ fi)");
     };
     const auto slow = root / "slow";
     std::atomic<bool> slowEnded = false;
-    std::thread running([&] {
+    // Joined however the test leaves: the slow helper ends by itself within ten seconds.
+    std::jthread running([&] {
         executor.execute({slow.string(), "slow"});
         slowEnded = true;
     });
-    while (!fs::exists(slow)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(eventually([&] { return fs::exists(slow); })) << "the slow helper never started";
     for (const auto& [call, expected] : cases) {
         const auto marker = root / "ran";
         EXPECT_EQ(executor.execute({marker.string()}, *call), expected);

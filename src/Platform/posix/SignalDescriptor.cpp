@@ -6,10 +6,24 @@
 
 namespace Posix {
 
+namespace {
+
+// A blocked signal is kept pending even when its disposition is to ignore it, so blocking one the
+// process was started to ignore (as `nohup` does with SIGHUP) would hand it over after all.
+bool isIgnored(int signal) {
+    struct sigaction current {};
+    return ::sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+           current.sa_handler == SIG_IGN;
+}
+
+} // namespace
+
 SignalDescriptor::SignalDescriptor(std::initializer_list<int> signals) {
     sigemptyset(&signals_);
     for (const int signal : signals) {
-        sigaddset(&signals_, signal);
+        if (!isIgnored(signal)) {
+            sigaddset(&signals_, signal);
+        }
     }
     if (const int failed = ::pthread_sigmask(SIG_BLOCK, &signals_, nullptr)) {
         error_ = {failed, std::generic_category()};

@@ -13,7 +13,8 @@ namespace Posix {
 // calling thread (and so in every thread it starts later) and arrive on a descriptor that can be
 // polled beside others. Blocking them first means one sent at any later moment waits to be read
 // rather than ending the process. The block is lifted again when the object goes (or at once when
-// no descriptor could be made); a signal still pending then takes its default action.
+// no descriptor could be made); a signal still pending then takes its default action. A signal
+// the process ignores when the object is made is left alone and stays ignored.
 class SignalDescriptor {
 public:
     explicit SignalDescriptor(std::initializer_list<int> signals);

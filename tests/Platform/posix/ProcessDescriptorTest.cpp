@@ -13,22 +13,43 @@ bool readable(const Posix::FileDescriptor& process) {
     return ::poll(&watched, 1, 0) == 1;
 }
 
+// A child that waits to be killed; killed and reaped however the test leaves.
+class WaitingChild {
+public:
+    WaitingChild() : pid_(::fork()) {
+        if (pid_ == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+    }
+    ~WaitingChild() {
+        if (pid_ > 0) {
+            kill();
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    WaitingChild(const WaitingChild&) = delete;
+    WaitingChild& operator=(const WaitingChild&) = delete;
+
+    pid_t pid() const { return pid_; }
+    void kill() const { ::kill(pid_, SIGKILL); }
+
+private:
+    pid_t pid_;
+};
+
 // The descriptor stays quiet while its process runs and becomes readable the moment it ends,
 // before anyone has collected its exit.
 TEST(ProcessDescriptorTest, BecomesReadableWhenTheProcessEnds) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::pause();
-        ::_exit(0);
-    }
+    const WaitingChild child;
+    ASSERT_GT(child.pid(), 0);
     std::error_code error;
-    const auto process = Posix::openProcess(child, error);
+    const auto process = Posix::openProcess(child.pid(), error);
     ASSERT_TRUE(process.isOpen()) << error.message();
     EXPECT_FALSE(readable(process));
-    ::kill(child, SIGKILL);
+    child.kill();
     pollfd watched{process.get(), POLLIN, 0};
     EXPECT_EQ(::poll(&watched, 1, -1), 1);
-    ::waitpid(child, nullptr, 0);
 }
 
 TEST(ProcessDescriptorTest, NoProcessIsReported) {
