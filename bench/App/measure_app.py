@@ -67,7 +67,15 @@ def cpu_ms(pid: int) -> float:
     # Time on a processor of all the process's threads so far (nanoseconds from the scheduler):
     # what start-up costs apart from waiting for a busy machine.
     tasks = pathlib.Path(f"/proc/{pid}/task")
-    return sum(int((task / "schedstat").read_text().split()[0]) for task in tasks.iterdir()) / 1e6
+    return sum(thread_cpu_ns(task) for task in tasks.iterdir()) / 1e6
+
+
+def thread_cpu_ns(task: pathlib.Path) -> int:
+    try:
+        return int((task / "schedstat").read_text().split()[0])
+    except (FileNotFoundError, ProcessLookupError):
+        # The thread ended after the listing: it is gone from the count like any ended thread.
+        return 0
 
 
 def status_field(path: pathlib.Path, field: str) -> int:

@@ -1,6 +1,7 @@
 #include "AppPalettes.h"
 
 #include "support/theme/AppStyle.h"
+#include "support/theme/MakerColor.h"
 #include "support/theme/MakerPalette.h"
 
 #include <utility>
@@ -8,12 +9,6 @@
 namespace AppPalettes {
 
 namespace {
-
-QColor blend(const QColor& front, const QColor& back, qreal amount) {
-    return QColor::fromRgbF(front.redF() * amount + back.redF() * (1 - amount),
-                            front.greenF() * amount + back.greenF() * (1 - amount),
-                            front.blueF() * amount + back.blueF() * (1 - amount));
-}
 
 // Every role comes from the theme's colours, so a widget that draws with its palette (labels,
 // pickers and their pop-ups, menus, tooltips, scroll bars) matches the windows without being

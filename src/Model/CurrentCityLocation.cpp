@@ -70,16 +70,15 @@ void CurrentCityLocation::find() {
         connect(m_source, &LocationSource::fixed, this, &CurrentCityLocation::positionUpdated);
         connect(m_source, &LocationSource::failed, this, &CurrentCityLocation::failed);
     }
-    m_requestedFix = false;
     m_source->requestFix();
 }
 
 // The time-out runs from the moment the service took the request: a permission prompt before
 // that may take as long as the user needs.
 void CurrentCityLocation::accepted() {
-    if (!m_isLoading || m_requestedFix)
+    if (!m_isLoading || m_timeoutStarted)
         return;
-    m_requestedFix = true;
+    m_timeoutStarted = true;
     QPointer<CurrentCityLocation> self(this);
     m_timeout = m_schedule(timeoutDelay, [self] {
         if (self)
@@ -89,7 +88,7 @@ void CurrentCityLocation::accepted() {
 
 void CurrentCityLocation::cancel() {
     setLoading(false);
-    m_requestedFix = false;
+    m_timeoutStarted = false;
     if (m_source)
         m_source->stop();
     m_timeout.reset();

@@ -67,7 +67,7 @@ private:
     QPointer<LocationSource> m_source;
     std::shared_ptr<void> m_timeout;
     bool m_isLoading = false;
-    bool m_requestedFix = false;
+    bool m_timeoutStarted = false;
     std::optional<ZoneSearchResult> m_result;
     std::optional<QString> m_message;
 };

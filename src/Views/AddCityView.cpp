@@ -315,8 +315,7 @@ void AddCityView::refreshLocation() {
 
 void AddCityView::applyColors() {
     QPalette own = palette();
-    setEnabledColor(own, QPalette::WindowText, MakerPalette::ink.resolved(*this));
-    setEnabledColor(own, QPalette::Highlight, AppStyle::accent.resolved(*this));
+    setEnabledInkAndAccent(own, *this);
     if (own != palette())
         setPalette(own);
     const QColor muted = MakerPalette::muted.resolved(*this);

@@ -101,7 +101,9 @@ void CardStack::layoutOnce(bool animated) {
     setMinimumHeight(m_tops.last());
 }
 
-// Ordinary cards (no rename, no removal) are all as tall; one is made to learn how tall.
+// Ordinary cards (no rename, no removal) are all as tall while their texts take one line each;
+// one is made to learn how tall, at a width where none of its texts needs a second line. Taken
+// from whichever cards happen to exist, the guess would change with the scrolling.
 void CardStack::measureOrdinaryCard() {
     const SavedZoneList& zones = m_store.storedZones();
     const QList<QUuid> kept = m_source.keptCards();
@@ -111,7 +113,8 @@ void CardStack::measureOrdinaryCard() {
         ZoneCard* card = m_cards.value(zone.id);
         if (!card)
             card = m_cards.insert(zone.id, m_source.makeCard(zone, this)).value();
-        m_ordinaryHeight = cardHeight(*card);
+        m_ordinaryHeight = card->hasHeightForWidth() ? card->heightForWidth(QWIDGETSIZE_MAX)
+                                                     : card->sizeHint().height();
         return;
     }
 }
@@ -120,16 +123,10 @@ void CardStack::measureRows() {
     const SavedZoneList& zones = m_store.storedZones();
     const int stride = m_ordinaryHeight + 2 * verticalInset;
     QList<int> heights(zones.size(), stride);
-    const QList<QUuid> kept = m_source.keptCards();
     for (auto card = m_cards.cbegin(); card != m_cards.cend(); ++card) {
         const qsizetype row = m_store.indexOf(card.key());
-        if (row < 0)
-            continue;
-        const int height = cardHeight(*card.value());
-        heights[row] = height + 2 * verticalInset;
-        // A font or style change reaches the ordinary cards too.
-        if (!kept.contains(card.key()) && !card.value()->isRemovalPending())
-            m_ordinaryHeight = height;
+        if (row >= 0)
+            heights[row] = cardHeight(*card.value()) + 2 * verticalInset;
     }
     m_tops.resize(zones.size() + 1);
     m_tops[0] = 0;
@@ -231,6 +228,13 @@ int CardStack::dropRow(int y) const {
             low = middle + 1;
     }
     return int(low);
+}
+
+// A font or style change makes every card another height: the next layout measures again.
+void CardStack::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_ordinaryHeight = 0;
+    QWidget::changeEvent(event);
 }
 
 bool CardStack::event(QEvent* event) {

@@ -28,8 +28,9 @@ protected:
 // Only the cards in view exist: the stack is as tall as every card would make it, but builds a
 // card when its row scrolls into view and drops it when it leaves, so thousands of cities cost
 // little more than a window's worth. A hidden stack builds nothing. Rows without a card are
-// assumed to be as tall as the last ordinary card measured (a card whose subtitle takes a second
-// line is taller); every layout is one pass over the rows.
+// assumed to be as tall as an ordinary card whose texts take one line each, measured once and
+// again after a font or style change (a card whose subtitle takes a second line is taller);
+// every layout is one pass over the rows.
 class CardStack : public QWidget {
     Q_OBJECT
 public:
@@ -57,6 +58,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

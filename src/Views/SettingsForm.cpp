@@ -93,8 +93,7 @@ void SettingsForm::styleAsNote(QLabel* label, const QWidget& reference) {
 void SettingsForm::applyColors() {
     QPalette page = m_page->palette();
     page.setColor(QPalette::Window, MakerPalette::paper.resolved(*this));
-    setEnabledColor(page, QPalette::WindowText, MakerPalette::ink.resolved(*this));
-    setEnabledColor(page, QPalette::Highlight, AppStyle::accent.resolved(*this));
+    setEnabledInkAndAccent(page, *this);
     m_page->setPalette(page);
     const QColor muted = MakerPalette::muted.resolved(*this);
     const QColor failure = AppStyle::destructive.resolved(*this);

@@ -116,8 +116,7 @@ void SettingsView::showSelectedTab() {
 
 void SettingsView::applyColors() {
     QPalette own = palette();
-    setEnabledColor(own, QPalette::WindowText, MakerPalette::ink.resolved(*this));
-    setEnabledColor(own, QPalette::Highlight, AppStyle::accent.resolved(*this));
+    setEnabledInkAndAccent(own, *this);
     if (own != palette())
         setPalette(own);
     QPalette line = m_divider->palette();

@@ -225,8 +225,7 @@ void ZoneListView::checkForUpdates() {
 
 void ZoneListView::applyColors() {
     QPalette own = palette();
-    setEnabledColor(own, QPalette::WindowText, MakerPalette::ink.resolved(*this));
-    setEnabledColor(own, QPalette::Highlight, AppStyle::accent.resolved(*this));
+    setEnabledInkAndAccent(own, *this);
     if (own != palette())
         setPalette(own);
     if (!m_settings)

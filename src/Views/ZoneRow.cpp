@@ -69,6 +69,7 @@ ZoneRow::ZoneRow(const Content& content, QWidget* parent) : QWidget(parent), m_c
     timeFont.setStyleHint(QFont::Monospace);
     m_time->setFont(timeFont);
     m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_time->installEventFilter(this);
     layout->addWidget(m_time);
 
     m_buttons = new QHBoxLayout;
@@ -83,6 +84,7 @@ ZoneRow::ZoneRow(const Content& content, QWidget* parent) : QWidget(parent), m_c
     layout->addLayout(m_buttons);
 
     applyRenaming();
+    fitTimeRoom();
     applyTexts();
     applyColors();
 }
@@ -129,8 +131,11 @@ void ZoneRow::setContent(const Content& content) {
                               content.canReorder != m_content.canReorder ||
                               content.zone.isPinned != m_content.zone.isPinned ||
                               content.isLocal != m_content.isLocal;
+    const bool formatChanges = content.format != m_content.format;
     m_content = content;
     applyRenaming();
+    if (formatChanges)
+        fitTimeRoom();
     applyTexts();
     if (colorsChange)
         applyColors();
@@ -160,14 +165,6 @@ void ZoneRow::applyTexts() {
     m_name->setText(name);
     m_subtitle->setText(subtitle(m_content));
     m_time->setText(time);
-    // Every row of a format gives its time the same room, so the times line up and the name
-    // beside them keeps its width as the digits change.
-    const QFontMetrics metrics(m_time->font());
-    const auto room = [&metrics](const QString& text) {
-        return metrics.boundingRect(QRect(), Qt::TextSingleLine, text).width();
-    };
-    m_time->setFixedWidth(
-        std::max(room(MenuBarFormatter::widestTimeString(m_content.format)), room(time)));
     m_time->setAccessibleName(QStringLiteral("Time in %1: %2").arg(name, time));
     m_localBadge->setVisible(m_content.isLocal);
     m_localBadge->setObjectName(QStringLiteral("local-time-zone-") + m_content.zone.identifier);
@@ -179,6 +176,18 @@ void ZoneRow::applyTexts() {
     m_edit->setAccessibleName(QStringLiteral("Rename ") + name);
     if (m_renameField)
         m_renameField->setBoundText(m_content.draftName);
+}
+
+// Every row of a format gives its time the room of the format's widest time (in the monospaced
+// face no time of the format is wider), so the times line up and the name beside them keeps its
+// width as the digits change. The room is fixed in both directions: a new time then only
+// repaints its label, where a label free to grow would ask the whole list to lay out again at
+// every tick.
+void ZoneRow::fitTimeRoom() {
+    const QFontMetrics metrics(m_time->font());
+    const QString widest = MenuBarFormatter::widestTimeString(m_content.format);
+    m_time->setFixedSize(metrics.boundingRect(QRect(), Qt::TextSingleLine, widest).width(),
+                         metrics.height());
 }
 
 void ZoneRow::applyColors() {
@@ -223,6 +232,8 @@ bool ZoneRow::eventFilter(QObject* watched, QEvent* event) {
         emit beginRenameRequested();
         return true;
     }
+    if (watched == m_time && event->type() == QEvent::FontChange)
+        fitTimeRoom();
     return QWidget::eventFilter(watched, event);
 }
 

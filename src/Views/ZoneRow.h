@@ -59,6 +59,7 @@ private:
     QWidget* makeNameLine();
     void applyRenaming();
     void applyTexts();
+    void fitTimeRoom();
     void applyColors();
     void showRenameField();
     void showNameLine();

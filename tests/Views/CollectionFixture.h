@@ -20,7 +20,8 @@
 #include <memory>
 
 // A collection in its own active window over a real store in a temporary defaults file, with a
-// fixed clock (2024-03-10 20:09:30 UTC) and reduce motion on, so nothing animates.
+// clock that stands at `now` (2024-03-10 20:09:30 UTC until a test moves it) and reduce motion
+// on, so nothing animates.
 class CollectionFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -126,7 +127,8 @@ protected:
 
     TemporaryFolder folder;
     DefaultsFile defaults{QString::fromStdString(folder.file("domain.plist"))};
-    Clock clock{[] { return QDateTime(QDate(2024, 3, 10), QTime(20, 9, 30), QTimeZone::utc()); },
+    QDateTime now{QDate(2024, 3, 10), QTime(20, 9, 30), QTimeZone::utc()};
+    Clock clock{[this] { return now; },
                 [] { return *TimeZone::named(QStringLiteral("America/Los_Angeles")); }, nullptr};
     AccessibilitySettings accessibility;
     std::unique_ptr<ZoneStore> store;

@@ -95,6 +95,34 @@ TEST_F(LargeCollectionTest, TheScrollRangeFollowsTheNumberOfCities) {
     expectShown(cityCount - 2);
 }
 
+// The cards in view all have a subtitle on two lines; the rows below them, not built yet, are
+// cities whose subtitle takes one line. Their rows are guessed as tall as their cards turn out,
+// whichever cards the guess was made beside.
+TEST_F(LargeCollectionTest, RowsWithoutACardAreAsTallAsACardOnOneLine) {
+    SavedZoneList cities;
+    for (int index = 0; index < 200; ++index) {
+        const bool twoLines = index < 20;
+        cities.append(
+            {.id = QUuid::createUuid(),
+             .identifier = twoLines ? QStringLiteral("Pacific/Kiritimati") : QStringLiteral("UTC"),
+             .customLabel =
+                 twoLines ? std::optional(QStringLiteral("Island %1").arg(index)) : std::nullopt});
+    }
+    writeSavedList(cities);
+    makeView();
+    const auto* stack = view->findChild<CardStack*>();
+    const QUuid last = idAt(199);
+    ASSERT_EQ(view->cardFor(last), nullptr);
+    const int guessed = stack->cardArea(last).height();
+
+    scrollTo(scrollBar().maximum());
+    const ZoneCard* card = view->cardFor(last);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->height(), guessed);
+    scrollTo(0);
+    EXPECT_GT(view->cardFor(idAt(0))->height(), guessed);
+}
+
 TEST_F(LargeCollectionTest, MovesDeepInTheListReorderTheShownCards) {
     makeLargeView();
     scrollTo(scrollBar().maximum());

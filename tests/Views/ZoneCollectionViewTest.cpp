@@ -24,6 +24,35 @@ QAction* menuAction(QMenu& menu, const QString& text) {
     return nullptr;
 }
 
+// Counts the events of one type a widget receives.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject& target, QEvent::Type type) : m_type(type) {
+        target.installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == m_type;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+};
+
+// Runs the posted events until a round delivers no layout request anywhere: a layout that asks
+// its parent for another always goes through one, so nothing is left to lay out.
+void settleLayouts() {
+    EventCounter requests(*qApp, QEvent::LayoutRequest);
+    int seen = -1;
+    while (requests.count != seen) {
+        seen = requests.count;
+        QApplication::processEvents();
+    }
+}
+
 } // namespace
 
 class ZoneCollectionViewTest : public CollectionFixture {};
@@ -333,6 +362,24 @@ TEST_F(ZoneCollectionViewTest, ACityOfAnUnknownZoneShowsDashesAndCopiesNothing) 
     view->copyTime(idAt(0));
     menuAction(*view->contextMenu({idAt(0)}), QStringLiteral("Copy time"))->trigger();
     EXPECT_EQ(clipboard->text(), QStringLiteral("kept"));
+}
+
+// Every row keeps its time's room fixed, so a new time repaints the times and lays nothing out:
+// in a long list a layout at every second would measure every card in view again.
+TEST_F(ZoneCollectionViewTest, AClockTickChangesTheTimesWithoutLayingOutTheList) {
+    makeView();
+    addThreeCities();
+    store->setFormat(MenuBarFormat::labelTime24Seconds);
+    settleLayouts();
+    auto* stack = view->findChild<CardStack*>();
+    ASSERT_NE(stack, nullptr);
+    EventCounter stackLayouts(*stack, QEvent::LayoutRequest);
+
+    now = now.addSecs(1);
+    clock.refresh();
+    settleLayouts();
+    EXPECT_NE(findByAccessibleName<QLabel>(QStringLiteral("Time in Paris: 21:09:31")), nullptr);
+    EXPECT_EQ(stackLayouts.count, 0);
 }
 
 TEST_F(ZoneCollectionViewTest, OnlyTheSettingsCardsShowTheIdentifierLine) {

@@ -1,6 +1,7 @@
 #include "support/theme/ControlPainter.h"
 
 #include "support/theme/AppStyle.h"
+#include "support/theme/MakerColor.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -25,12 +26,6 @@ bool hasKeyboardFocus(const QStyleOption& option) {
            option.state.testFlag(QStyle::State_KeyboardFocusChange);
 }
 
-QColor mix(const QColor& front, const QColor& back, qreal amount) {
-    return QColor::fromRgbF(front.redF() * amount + back.redF() * (1 - amount),
-                            front.greenF() * amount + back.greenF() * (1 - amount),
-                            front.blueF() * amount + back.blueF() * (1 - amount));
-}
-
 QColor edgeColor(const QStyleOption& option) {
     const MakerColor edge = isEnabled(option)
                                 ? AppStyle::controlEdge
@@ -46,9 +41,9 @@ QColor surfaceColor(const QStyleOption& option, QPalette::ColorRole role) {
     if (!isEnabled(option))
         return surface;
     if (option.state.testFlag(QStyle::State_Sunken))
-        return mix(ink, surface, 0.14);
+        return blend(ink, surface, 0.14);
     if (option.state.testFlag(QStyle::State_MouseOver))
-        return mix(ink, surface, 0.06);
+        return blend(ink, surface, 0.06);
     return surface;
 }
 

@@ -8,11 +8,10 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent, int maximumLines)
     : QLabel(text, parent), m_maximumLines(std::max(1, maximumLines)) {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
-    // Several lines take the height their width calls for.
-    QSizePolicy policy(QSizePolicy::Preferred,
-                       m_maximumLines > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
-    policy.setHeightForWidth(m_maximumLines > 1);
-    setSizePolicy(policy);
+    // Several lines take the height their width calls for (hasHeightForWidth() says so: QLabel
+    // resets the policy's own flag whenever its text changes); one line keeps its height.
+    setSizePolicy(QSizePolicy::Preferred,
+                  m_maximumLines > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
 }
 
 QSize ElidedLabel::minimumSizeHint() const {

@@ -16,3 +16,9 @@ QColor MakerColor::resolved(const QPalette& palette) const {
 QColor MakerColor::resolved(const QWidget& widget) const {
     return resolved(colorAppearanceOf(widget));
 }
+
+QColor blend(const QColor& front, const QColor& back, qreal amount) {
+    return QColor::fromRgbF(front.redF() * amount + back.redF() * (1 - amount),
+                            front.greenF() * amount + back.greenF() * (1 - amount),
+                            front.blueF() * amount + back.blueF() * (1 - amount));
+}

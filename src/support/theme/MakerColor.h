@@ -29,3 +29,6 @@ private:
     unsigned m_light;
     double m_opacity;
 };
+
+// `front` laid over `back` at `amount` (0 gives `back`, 1 gives `front`), opaque.
+QColor blend(const QColor& front, const QColor& back, qreal amount);
