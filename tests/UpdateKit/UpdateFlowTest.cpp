@@ -114,7 +114,6 @@ protected:
         TestBundle::withBackend(bundle);
         updater = std::make_unique<Updater>(bundle, bundle, driver, defaults);
         updater->setLimits(testLimits());
-        updater->setStallTimeout(std::chrono::seconds(1));
         ASSERT_FALSE(updater->start().has_value());
     }
 
@@ -167,7 +166,9 @@ protected:
     std::string served() const { return folder.file("served"); }
     std::vector<RefusedCase> refusedCases();
     std::vector<RefusedCase> hostileCases();
-    static UpdateKit::UpdateLimits testLimits();
+    // Small unpacking bounds; a connection silent for `stallTimeout` fails.
+    static UpdateKit::UpdateLimits
+    testLimits(std::chrono::seconds stallTimeout = std::chrono::seconds(1));
     // Whether the server was asked for that path ("/name").
     bool requested(const std::string& path) const;
 
@@ -183,7 +184,6 @@ protected:
                      PlistValue::date(QDateTime::currentDateTimeUtc().addDays(-1)));
         updater = std::make_unique<Updater>(bundle, bundle, driver, defaults);
         updater->setLimits(testLimits());
-        updater->setStallTimeout(std::chrono::seconds(1));
         updater->setUpdateCheckInterval(interval);
         staged = std::make_unique<QSignalSpy>(updater.get(), &Updater::willInstallUpdateOnQuit);
         ASSERT_FALSE(updater->start().has_value());
@@ -333,7 +333,7 @@ TEST_F(UpdateFlowTest, StalledServerEndsTheCheckWithAnError) {
     const QString stalling = TestBundle::withBackend(
         TestBundle::makeApp(folder.file("stalling"), identifier, QStringLiteral("1.0"), info));
     Updater stalled(stalling, stalling, driver, defaults);
-    stalled.setStallTimeout(std::chrono::seconds(1));
+    stalled.setLimits(testLimits());
     ASSERT_FALSE(stalled.start().has_value());
     stalled.checkForUpdates();
     ASSERT_TRUE(QTest::qWaitFor([&] { return stalled.canCheckForUpdates(); }, 10000));
@@ -350,7 +350,7 @@ TEST_F(UpdateFlowTest, CancelEndsTheCheckOrTheDownloadWithoutAnError) {
     EXPECT_EQ(driver.steps, (Steps{"checking", "dismissed"}));
 
     driver.steps.clear();
-    updater->setStallTimeout(std::chrono::seconds(60));
+    updater->setLimits(testLimits(std::chrono::seconds(60)));
     check();
     std::exchange(driver.prompt, nullptr)(UpdateChoice::install);
     EXPECT_EQ(driver.steps, (Steps{"checking", "found 2.0", "downloading"}));
@@ -499,8 +499,9 @@ TEST_F(UpdateFlowTest, UsersCheckDiscardsTheStagedUpdateAndOffersWhatTheFeedHas)
 // takes, archives that unpack to much, links in the bundle, a bundle other than the announced one;
 // and how scheduled work and downloads cut short end.
 
-UpdateKit::UpdateLimits UpdateFlowTest::testLimits() {
+UpdateKit::UpdateLimits UpdateFlowTest::testLimits(std::chrono::seconds stallTimeout) {
     UpdateKit::UpdateLimits limits = UpdateKit::UpdateLimits::standard();
+    limits.stallTimeout = stallTimeout;
     limits.maximumUnpackedBytes = 8 * 1024 * 1024;
     limits.maximumEntries = 200;
     return limits;
@@ -618,12 +619,11 @@ TEST_F(UpdateFlowTest, OversizedArchivesAreNotDownloadedAtAll) {
 }
 
 TEST_F(UpdateFlowTest, DrippingServerEndsAtTheDeadline) {
-    UpdateKit::UpdateLimits limits = testLimits();
+    // Three bytes a second never look stalled.
+    UpdateKit::UpdateLimits limits = testLimits(std::chrono::seconds(60));
     limits.feedDeadline = std::chrono::seconds(1);
     limits.archiveDeadlineFloor = std::chrono::seconds(1);
     updater->setLimits(limits);
-    // Three bytes a second never look stalled.
-    updater->setStallTimeout(std::chrono::seconds(60));
     for (const char* dripping : {"appcast.xml", "2.0.tar.gz"}) {
         SCOPED_TRACE(dripping);
         driver.steps.clear();
@@ -668,7 +668,7 @@ TEST_F(UpdateFlowTest, ScheduledCheckAndSilentDownloadEndOnCancel) {
         writeFeed(publish(QStringLiteral("2.0"), "2.0.tar.gz"));
         std::ofstream(served() + "/" + dripping + ".drip");
         restartWithScheduledChecks(true);
-        updater->setStallTimeout(std::chrono::seconds(60));
+        updater->setLimits(testLimits(std::chrono::seconds(60)));
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return driver.background && requested(std::string("/") + dripping); }, 10000));
         QSignalSpy canCheck(updater.get(), &Updater::canCheckForUpdatesChanged);
@@ -705,9 +705,9 @@ TEST_F(UpdateFlowTest, PartialDownloadIsRemovedWhenTheUpdaterGoes) {
         // The stalled download must still run when the updater goes.
         if (silent) {
             restartWithScheduledChecks(true);
-            updater->setStallTimeout(std::chrono::seconds(60));
+            updater->setLimits(testLimits(std::chrono::seconds(60)));
         } else {
-            updater->setStallTimeout(std::chrono::seconds(60));
+            updater->setLimits(testLimits(std::chrono::seconds(60)));
             check();
             std::exchange(driver.prompt, nullptr)(UpdateChoice::install);
         }
