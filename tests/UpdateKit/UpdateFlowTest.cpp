@@ -325,9 +325,7 @@ TEST_F(UpdateFlowTest, RefusedUpdatesChangeNothing) {
 }
 
 TEST_F(UpdateFlowTest, StalledServerEndsTheCheckWithAnError) {
-    auto info = TestBundle::feedEntries();
-    info[QStringLiteral("UKFeedURL")] =
-        PlistValue::string(QString::fromStdString(server.url("stall")));
+    auto info = TestBundle::feedEntries(QString::fromStdString(server.url("stall")));
     info[QStringLiteral("UKPublicEDKey")] = PlistValue::string(QString::fromStdString(publicKey));
     fs::create_directories(folder.file("stalling"));
     const QString stalling = TestBundle::withBackend(
