@@ -169,8 +169,6 @@ protected:
     // Small unpacking bounds; a connection silent for `stallTimeout` fails.
     static UpdateKit::UpdateLimits
     testLimits(std::chrono::seconds stallTimeout = std::chrono::seconds(1));
-    // Whether the server was asked for that path ("/name").
-    bool requested(const std::string& path) const;
 
     // The updater again, with automatic checks on, downloads as given and the next check overdue:
     // a scheduled check starts as soon as events are processed, the next ones `interval` apart.
@@ -505,15 +503,6 @@ UpdateKit::UpdateLimits UpdateFlowTest::testLimits(std::chrono::seconds stallTim
     return limits;
 }
 
-bool UpdateFlowTest::requested(const std::string& path) const {
-    std::ifstream log(folder.file("requests.log"));
-    for (std::string line; std::getline(log, line);) {
-        if (line == path)
-            return true;
-    }
-    return false;
-}
-
 // The feed item of one version, announcing another.
 std::string announcing(std::string item, const std::string& published,
                        const std::string& announced) {
@@ -610,7 +599,7 @@ TEST_F(UpdateFlowTest, OversizedArchivesAreNotDownloadedAtAll) {
                 EXPECT_NE(driver.message.find(testCase.message), std::string::npos)
                     << driver.message;
             }
-            EXPECT_FALSE(requested("/2.0.tar.gz")) << "nothing was downloaded";
+            EXPECT_FALSE(server.requested("/2.0.tar.gz")) << "nothing was downloaded";
             EXPECT_TRUE(onlyTheBundleIsInstalled());
         }
     }
@@ -655,7 +644,7 @@ TEST_F(UpdateFlowTest, CheckWithoutTheBackendModuleEndsWithTheReason) {
     EXPECT_EQ(driver.steps, (Steps{"checking", "failed", "dismissed"}));
     EXPECT_NE(driver.message.find("A part of the app is missing or damaged"), std::string::npos)
         << driver.message;
-    EXPECT_FALSE(requested("/appcast.xml"));
+    EXPECT_FALSE(server.requested("/appcast.xml"));
     EXPECT_TRUE(updater->canCheckForUpdates());
 }
 
@@ -668,7 +657,8 @@ TEST_F(UpdateFlowTest, ScheduledCheckAndSilentDownloadEndOnCancel) {
         restartWithScheduledChecks(true);
         updater->setLimits(testLimits(std::chrono::seconds(60)));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return driver.background && requested(std::string("/") + dripping); }, 10000));
+            [&] { return driver.background && server.requested(std::string("/") + dripping); },
+            10000));
         QSignalSpy canCheck(updater.get(), &Updater::canCheckForUpdatesChanged);
         std::exchange(driver.background, nullptr)();
         EXPECT_EQ(canCheck.count(), 1);
@@ -699,7 +689,7 @@ TEST_F(UpdateFlowTest, PartialDownloadIsRemovedWhenTheUpdaterGoes) {
     std::ofstream(served() + "/2.0.tar.gz.stall");
     for (const bool silent : {false, true}) {
         SCOPED_TRACE(silent ? "silent" : "asked for");
-        fs::remove(folder.file("requests.log"));
+        server.forgetRequests();
         // The stalled download must still run when the updater goes.
         if (silent) {
             restartWithScheduledChecks(true);
@@ -709,7 +699,7 @@ TEST_F(UpdateFlowTest, PartialDownloadIsRemovedWhenTheUpdaterGoes) {
             check();
             std::exchange(driver.prompt, nullptr)(UpdateChoice::install);
         }
-        ASSERT_TRUE(QTest::qWaitFor([this] { return requested("/2.0.tar.gz"); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return server.requested("/2.0.tar.gz"); }, 10000));
         EXPECT_FALSE(onlyTheBundleIsInstalled()) << "the download has its folder";
         updater.reset();
         EXPECT_TRUE(onlyTheBundleIsInstalled());
