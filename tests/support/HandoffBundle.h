@@ -1,6 +1,8 @@
 #pragma once
 
+#include "../UpdateKit/TestBundle.h"
 #include "TemporaryFolder.h"
+#include "UpdateKit/UpdateBackendModule.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,8 +18,7 @@ public:
 
     explicit HandoffBundle(bool withServer = true) {
         std::filesystem::create_directories(helpers());
-        std::filesystem::create_directories(std::filesystem::path(backendModule()).parent_path());
-        std::filesystem::create_symlink(backendModuleOf(QUORVEL_BUNDLE_DIR), backendModule());
+        TestBundle::withBackend(QString::fromStdString(bundle()));
         write(helpers() + "/quorvel", "helper", std::filesystem::perms::owner_all);
         if (withServer)
             write(helpers() + "/quorvel-mcp", serverBytes,
@@ -42,17 +43,13 @@ public:
     std::string helpers() const { return bundle() + "/Contents/Helpers"; }
     std::string executable() const { return helpers() + "/quorvel"; }
     std::string server() const { return helpers() + "/quorvel-mcp"; }
-    std::string backendModule() const { return backendModuleOf(bundle()); }
+    std::string backendModule() const {
+        return UpdateKit::UpdateBackendModule::path(QString::fromStdString(bundle())).toStdString();
+    }
     std::string handoffDirectory() const { return m_folder.file("data/Quorvel/Conversations"); }
     const TemporaryFolder& folder() const { return m_folder; }
 
 private:
-    // Where a bundle holds its backend module. Spelled out here rather than taken from
-    // UpdateKit::UpdateBackendModule::path: the desktop extension benchmark uses this bundle and
-    // does not build against UpdateKit.
-    static std::string backendModuleOf(const std::string& bundle) {
-        return bundle + "/Contents/Frameworks/libUpdateKitBackend.so";
-    }
     static void write(const std::string& path, const std::string& content,
                       std::optional<std::filesystem::perms> perms = std::nullopt) {
         std::ofstream(path, std::ios::binary) << content;
