@@ -10,9 +10,11 @@ namespace UpdateKit {
 
 // One function run on a thread of its own, for the blocking parts of an update (network, signature,
 // unpacking); its end is handed back to the GUI thread. Made and destroyed on the GUI thread.
-// Destruction raises the flag the function watches and waits for the thread to end. Every step
-// stops soon after the flag is raised (a transfer at once), so the wait is short, and no thread
-// outlives its owner: none is left reading the application object while it goes away.
+// Destruction raises the flag the function watches and waits for the thread to end. Once the flag
+// is up a transfer stops at once, the unpacking before the next piece it writes, and a step that
+// runs through in one piece (the signature check, the bundle check) does not start, so the wait is
+// at most that step's, and no thread outlives its owner: none is left reading the application
+// object while it goes away.
 class BackgroundWork {
 public:
     using Work = std::function<void(CancelFlag& cancelled)>;

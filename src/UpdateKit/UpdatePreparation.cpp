@@ -19,11 +19,21 @@ QString tr(const char* text) {
 
 UpdatePreparation::Outcome UpdatePreparation::run(const UpdateBackend& backend,
                                                   const CancelFlag& cancelled) const {
+    // The signature check and the bundle check run through in one piece, so the flag is looked
+    // at before each; the unpacking watches it as it goes.
+    if (cancelled.raised())
+        return cancelledOutcome();
     if (auto refused = publicKey.verifyFile(archivePath, signature, backend))
         return {refused, {}};
     if (auto failed = backend.extract(archivePath, unpackFolder, limits, cancelled))
         return {failed, {}};
+    if (cancelled.raised())
+        return cancelledOutcome();
     return checkBundle();
+}
+
+UpdatePreparation::Outcome UpdatePreparation::cancelledOutcome() {
+    return {tr("The unpacking was cancelled."), {}};
 }
 
 UpdatePreparation::Outcome UpdatePreparation::checkBundle() const {

@@ -34,6 +34,7 @@ struct UpdatePreparation {
     Outcome run(const UpdateBackend& backend, const CancelFlag& cancelled) const;
 
 private:
+    static Outcome cancelledOutcome();
     Outcome checkBundle() const;
 };
 

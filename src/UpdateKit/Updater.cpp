@@ -79,7 +79,8 @@ std::optional<UpdateError> Updater::readConfiguration() {
                                           application.version(),
                                           feed,
                                           *key,
-                                          m_limits};
+                                          // runSession gives each session the limits set by then.
+                                          {}};
     return std::nullopt;
 }
 

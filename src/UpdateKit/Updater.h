@@ -69,8 +69,6 @@ public:
     // Nothing when no update is staged.
     void installStagedUpdate();
 
-    // How long a connection may stay silent before it fails (30 s unless set).
-    void setStallTimeout(std::chrono::seconds timeout) { m_limits.stallTimeout = timeout; }
     // The bounds and deadlines of the sessions that start from now on (UpdateLimits::standard()
     // unless set).
     void setLimits(const UpdateLimits& limits) { m_limits = limits; }

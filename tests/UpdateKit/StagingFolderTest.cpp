@@ -2,6 +2,7 @@
 
 #include "TemporaryFolder.h"
 
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,6 +21,24 @@ protected:
     static bool exists(const QString& path) { return fs::exists(path.toStdString()); }
 
     TemporaryFolder folder;
+};
+
+// A forked process that waits until it is killed; killed and reaped at the latest when this goes,
+// so that a test that stops early leaves none behind.
+struct ForkedChild {
+    pid_t pid = ::fork();
+
+    ForkedChild() = default;
+    ForkedChild(const ForkedChild&) = delete;
+    ForkedChild& operator=(const ForkedChild&) = delete;
+    ~ForkedChild() { kill(); }
+    void kill() {
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
 };
 
 TEST_F(StagingFolderTest, IsAPrivateFolderBesideTheBundle) {
@@ -50,8 +69,9 @@ TEST_F(StagingFolderTest, CleanupRemovesOnlyFoldersNoProcessHolds) {
     // A folder held by another process that is still running.
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    const pid_t other = ::fork();
-    if (other == 0) {
+    ForkedChild other;
+    ASSERT_GE(other.pid, 0);
+    if (other.pid == 0) {
         const auto theirs = StagingFolder::make(bundle());
         const std::string path = theirs ? theirs->path().toStdString() : std::string();
         static_cast<void>(::write(ready[1], path.c_str(), path.size() + 1));
@@ -70,8 +90,7 @@ TEST_F(StagingFolderTest, CleanupRemovesOnlyFoldersNoProcessHolds) {
     EXPECT_FALSE(fs::exists(unlocked)) << "made without a lock";
     EXPECT_TRUE(fs::exists(folder.file("installed/Test.app")));
 
-    ::kill(other, SIGKILL);
-    ::waitpid(other, nullptr, 0);
+    other.kill();
     StagingFolder::removeAbandoned(bundle());
     EXPECT_FALSE(fs::exists(theirs)) << "its process is gone";
     EXPECT_TRUE(exists(held->path()));

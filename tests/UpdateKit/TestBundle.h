@@ -12,11 +12,12 @@
 // Bundle folders for tests: <folder>/<name>/Contents/Info.plist with the given entries.
 namespace TestBundle {
 
-inline PlistValue::Dictionary feedEntries() {
-    return {
-        {QStringLiteral("UKFeedURL"), PlistValue::string("https://updates.example/appcast.xml")},
-        {QStringLiteral("UKPublicEDKey"),
-         PlistValue::string("bWFkZS11cC1wdWJsaWMta2V5LWZvci10ZXN0cy0wMDA=")}};
+// An update feed and key, which make an updater start; its checks go to `feed`.
+inline PlistValue::Dictionary
+feedEntries(const QString& feed = QStringLiteral("https://updates.example/appcast.xml")) {
+    return {{QStringLiteral("UKFeedURL"), PlistValue::string(feed)},
+            {QStringLiteral("UKPublicEDKey"),
+             PlistValue::string("bWFkZS11cC1wdWJsaWMta2V5LWZvci10ZXN0cy0wMDA=")}};
 }
 
 inline QString make(const std::string& folder, const PlistValue::Dictionary& info,

@@ -114,7 +114,6 @@ protected:
         TestBundle::withBackend(bundle);
         updater = std::make_unique<Updater>(bundle, bundle, driver, defaults);
         updater->setLimits(testLimits());
-        updater->setStallTimeout(std::chrono::seconds(1));
         ASSERT_FALSE(updater->start().has_value());
     }
 
@@ -167,9 +166,9 @@ protected:
     std::string served() const { return folder.file("served"); }
     std::vector<RefusedCase> refusedCases();
     std::vector<RefusedCase> hostileCases();
-    static UpdateKit::UpdateLimits testLimits();
-    // Whether the server was asked for that path ("/name").
-    bool requested(const std::string& path) const;
+    // Small unpacking bounds; a connection silent for `stallTimeout` fails.
+    static UpdateKit::UpdateLimits
+    testLimits(std::chrono::seconds stallTimeout = std::chrono::seconds(1));
 
     // The updater again, with automatic checks on, downloads as given and the next check overdue:
     // a scheduled check starts as soon as events are processed, the next ones `interval` apart.
@@ -183,7 +182,6 @@ protected:
                      PlistValue::date(QDateTime::currentDateTimeUtc().addDays(-1)));
         updater = std::make_unique<Updater>(bundle, bundle, driver, defaults);
         updater->setLimits(testLimits());
-        updater->setStallTimeout(std::chrono::seconds(1));
         updater->setUpdateCheckInterval(interval);
         staged = std::make_unique<QSignalSpy>(updater.get(), &Updater::willInstallUpdateOnQuit);
         ASSERT_FALSE(updater->start().has_value());
@@ -325,15 +323,13 @@ TEST_F(UpdateFlowTest, RefusedUpdatesChangeNothing) {
 }
 
 TEST_F(UpdateFlowTest, StalledServerEndsTheCheckWithAnError) {
-    auto info = TestBundle::feedEntries();
-    info[QStringLiteral("UKFeedURL")] =
-        PlistValue::string(QString::fromStdString(server.url("stall")));
+    auto info = TestBundle::feedEntries(QString::fromStdString(server.url("stall")));
     info[QStringLiteral("UKPublicEDKey")] = PlistValue::string(QString::fromStdString(publicKey));
     fs::create_directories(folder.file("stalling"));
     const QString stalling = TestBundle::withBackend(
         TestBundle::makeApp(folder.file("stalling"), identifier, QStringLiteral("1.0"), info));
     Updater stalled(stalling, stalling, driver, defaults);
-    stalled.setStallTimeout(std::chrono::seconds(1));
+    stalled.setLimits(testLimits());
     ASSERT_FALSE(stalled.start().has_value());
     stalled.checkForUpdates();
     ASSERT_TRUE(QTest::qWaitFor([&] { return stalled.canCheckForUpdates(); }, 10000));
@@ -350,7 +346,7 @@ TEST_F(UpdateFlowTest, CancelEndsTheCheckOrTheDownloadWithoutAnError) {
     EXPECT_EQ(driver.steps, (Steps{"checking", "dismissed"}));
 
     driver.steps.clear();
-    updater->setStallTimeout(std::chrono::seconds(60));
+    updater->setLimits(testLimits(std::chrono::seconds(60)));
     check();
     std::exchange(driver.prompt, nullptr)(UpdateChoice::install);
     EXPECT_EQ(driver.steps, (Steps{"checking", "found 2.0", "downloading"}));
@@ -499,20 +495,12 @@ TEST_F(UpdateFlowTest, UsersCheckDiscardsTheStagedUpdateAndOffersWhatTheFeedHas)
 // takes, archives that unpack to much, links in the bundle, a bundle other than the announced one;
 // and how scheduled work and downloads cut short end.
 
-UpdateKit::UpdateLimits UpdateFlowTest::testLimits() {
+UpdateKit::UpdateLimits UpdateFlowTest::testLimits(std::chrono::seconds stallTimeout) {
     UpdateKit::UpdateLimits limits = UpdateKit::UpdateLimits::standard();
+    limits.stallTimeout = stallTimeout;
     limits.maximumUnpackedBytes = 8 * 1024 * 1024;
     limits.maximumEntries = 200;
     return limits;
-}
-
-bool UpdateFlowTest::requested(const std::string& path) const {
-    std::ifstream log(folder.file("requests.log"));
-    for (std::string line; std::getline(log, line);) {
-        if (line == path)
-            return true;
-    }
-    return false;
 }
 
 // The feed item of one version, announcing another.
@@ -611,19 +599,18 @@ TEST_F(UpdateFlowTest, OversizedArchivesAreNotDownloadedAtAll) {
                 EXPECT_NE(driver.message.find(testCase.message), std::string::npos)
                     << driver.message;
             }
-            EXPECT_FALSE(requested("/2.0.tar.gz")) << "nothing was downloaded";
+            EXPECT_FALSE(server.requested("/2.0.tar.gz")) << "nothing was downloaded";
             EXPECT_TRUE(onlyTheBundleIsInstalled());
         }
     }
 }
 
 TEST_F(UpdateFlowTest, DrippingServerEndsAtTheDeadline) {
-    UpdateKit::UpdateLimits limits = testLimits();
+    // Three bytes a second never look stalled.
+    UpdateKit::UpdateLimits limits = testLimits(std::chrono::seconds(60));
     limits.feedDeadline = std::chrono::seconds(1);
     limits.archiveDeadlineFloor = std::chrono::seconds(1);
     updater->setLimits(limits);
-    // Three bytes a second never look stalled.
-    updater->setStallTimeout(std::chrono::seconds(60));
     for (const char* dripping : {"appcast.xml", "2.0.tar.gz"}) {
         SCOPED_TRACE(dripping);
         driver.steps.clear();
@@ -657,7 +644,7 @@ TEST_F(UpdateFlowTest, CheckWithoutTheBackendModuleEndsWithTheReason) {
     EXPECT_EQ(driver.steps, (Steps{"checking", "failed", "dismissed"}));
     EXPECT_NE(driver.message.find("A part of the app is missing or damaged"), std::string::npos)
         << driver.message;
-    EXPECT_FALSE(requested("/appcast.xml"));
+    EXPECT_FALSE(server.requested("/appcast.xml"));
     EXPECT_TRUE(updater->canCheckForUpdates());
 }
 
@@ -668,9 +655,10 @@ TEST_F(UpdateFlowTest, ScheduledCheckAndSilentDownloadEndOnCancel) {
         writeFeed(publish(QStringLiteral("2.0"), "2.0.tar.gz"));
         std::ofstream(served() + "/" + dripping + ".drip");
         restartWithScheduledChecks(true);
-        updater->setStallTimeout(std::chrono::seconds(60));
+        updater->setLimits(testLimits(std::chrono::seconds(60)));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return driver.background && requested(std::string("/") + dripping); }, 10000));
+            [&] { return driver.background && server.requested(std::string("/") + dripping); },
+            10000));
         QSignalSpy canCheck(updater.get(), &Updater::canCheckForUpdatesChanged);
         std::exchange(driver.background, nullptr)();
         EXPECT_EQ(canCheck.count(), 1);
@@ -701,17 +689,17 @@ TEST_F(UpdateFlowTest, PartialDownloadIsRemovedWhenTheUpdaterGoes) {
     std::ofstream(served() + "/2.0.tar.gz.stall");
     for (const bool silent : {false, true}) {
         SCOPED_TRACE(silent ? "silent" : "asked for");
-        fs::remove(folder.file("requests.log"));
+        server.forgetRequests();
         // The stalled download must still run when the updater goes.
         if (silent) {
             restartWithScheduledChecks(true);
-            updater->setStallTimeout(std::chrono::seconds(60));
+            updater->setLimits(testLimits(std::chrono::seconds(60)));
         } else {
-            updater->setStallTimeout(std::chrono::seconds(60));
+            updater->setLimits(testLimits(std::chrono::seconds(60)));
             check();
             std::exchange(driver.prompt, nullptr)(UpdateChoice::install);
         }
-        ASSERT_TRUE(QTest::qWaitFor([this] { return requested("/2.0.tar.gz"); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return server.requested("/2.0.tar.gz"); }, 10000));
         EXPECT_FALSE(onlyTheBundleIsInstalled()) << "the download has its folder";
         updater.reset();
         EXPECT_TRUE(onlyTheBundleIsInstalled());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <sys/prctl.h>
@@ -11,7 +13,8 @@
 // request log, the path of every request is appended to that file before it is answered.
 class UpdateServer {
 public:
-    explicit UpdateServer(const std::string& folder, const std::string& requestLog = {}) {
+    explicit UpdateServer(const std::string& folder, const std::string& requestLog = {})
+        : m_requestLog(requestLog) {
         int output[2];
         if (::pipe(output) != 0)
             throw std::runtime_error("pipe failed");
@@ -52,7 +55,21 @@ public:
         return "http://127.0.0.1:" + std::to_string(m_port) + "/" + path;
     }
 
+    // Whether the server was asked for that path ("/name") since the start or the last
+    // forgetRequests(); needs the request log.
+    bool requested(const std::string& path) const {
+        std::ifstream log(m_requestLog);
+        for (std::string line; std::getline(log, line);) {
+            if (line == path)
+                return true;
+        }
+        return false;
+    }
+    // Empties the request log.
+    void forgetRequests() const { std::filesystem::remove(m_requestLog); }
+
 private:
+    std::string m_requestLog;
     pid_t m_pid = -1;
     int m_port = 0;
 };

@@ -84,6 +84,8 @@ TEST_F(AgentUpdateDriverTest, AgentAcceptsTheFoundVersionAndInstallsWithoutTheRe
     EXPECT_EQ(status()["can-cancel"], true) << "the unpacking can be stopped";
     reachReady();
     EXPECT_EQ(status()["phase"], "installing");
+    EXPECT_EQ(status()["can-cancel"], false) << "the install cannot be stopped";
+    EXPECT_FALSE(driver.cancel());
     EXPECT_FALSE(driver.canInstallAndRelaunch()) << "no ready window for an accepted version";
     ASSERT_TRUE(waitFor(readyAnswers, 1));
     EXPECT_EQ(readyAnswers, std::vector<UpdateChoice>{UpdateChoice::install});
@@ -115,8 +117,12 @@ TEST_F(AgentUpdateDriverTest, UserAnswersInTheFrameworksWindows) {
 TEST_F(AgentUpdateDriverTest, AgentInstallsFromTheReadyWindowAfterThePause) {
     findUpdate();
     driver.answerUpdateFound(UpdateChoice::install);
+    driver.showDownloadInitiated([this] { ++cancelCalls; });
+    driver.showDownloadDidStartExtractingUpdate();
     reachReady();
     EXPECT_EQ(status()["can-install"], true);
+    EXPECT_EQ(status()["can-cancel"], false) << "the unpacking is over";
+    EXPECT_FALSE(driver.cancel());
     EXPECT_FALSE(driver.install(QStringLiteral("2.1")));
     EXPECT_TRUE(driver.install(QStringLiteral("2.0")));
     EXPECT_EQ(status()["phase"], "ready");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../UpdateKit/TestBundle.h"
 #include "Automation/AgentControl.h"
 #include "IdleUpdateDriver.h"
 #include "Model/Clock.h"
@@ -10,7 +11,6 @@
 #include "RecordingWorkspace.h"
 #include "TemporaryFolder.h"
 #include "TestDesktopSettings.h"
-#include "UpdateBundle.h"
 #include "Updates/AppUpdater.h"
 #include "Views/SettingsView.h"
 
@@ -64,11 +64,9 @@ protected:
 
     // A bundle whose Info.plist holds `info`; an update feed and key make the updater start.
     QString makeBundle(const PlistValue::Dictionary& info) {
-        const QString bundle = QString::fromStdString(folder.file("Quorvel.app"));
-        writeUpdateBundle(bundle, info);
-        return bundle;
+        return TestBundle::make(folder.path(), info, "Quorvel.app");
     }
-    static PlistValue::Dictionary feedInfo() { return updateFeedInfo(); }
+    static PlistValue::Dictionary feedInfo() { return TestBundle::feedEntries(); }
 
     void makeView(const PlistValue::Dictionary& bundleInfo = feedInfo()) {
         view.reset();

@@ -1,8 +1,8 @@
 #include "Views/ZoneListView.h"
 
+#include "../UpdateKit/TestBundle.h"
 #include "IdleUpdateDriver.h"
 #include "ScriptedLocationSource.h"
-#include "UpdateBundle.h"
 #include "Updates/AppUpdater.h"
 #include "Views/AddCityView.h"
 #include "Views/CityResultRow.h"
@@ -164,9 +164,10 @@ TEST_F(ZoneListViewTest, DuringRecoveryOnlyAddingIsOff) {
 TEST_F(ZoneListViewTest, UpdateCheckStaysInPlaceAndIsDisabledWhileNoCheckCanStart) {
     startStore({});
     TemporaryFolder folder;
-    const QString bundle = QString::fromStdString(folder.file("Quorvel.app"));
     // Nothing listens on port 1 of this computer: a check fails at once, without a network.
-    writeUpdateBundle(bundle, updateFeedInfo(QStringLiteral("http://127.0.0.1:1/appcast.xml")));
+    const QString bundle = TestBundle::make(
+        folder.path(), TestBundle::feedEntries(QStringLiteral("http://127.0.0.1:1/appcast.xml")),
+        "Quorvel.app");
     AppUpdater updater(defaults(), bundle, std::make_unique<IdleUpdateDriver>());
     ASSERT_FALSE(updater.startupError());
     open(&updater);
@@ -187,8 +188,8 @@ TEST_F(ZoneListViewTest, UpdateCheckStaysInPlaceAndIsDisabledWhileNoCheckCanStar
 TEST_F(ZoneListViewTest, TabFollowsTheVisualOrder) {
     startStore({"Asia/Tokyo", "Europe/London"});
     TemporaryFolder folder;
-    const QString bundle = QString::fromStdString(folder.file("Quorvel.app"));
-    writeUpdateBundle(bundle, updateFeedInfo());
+    const QString bundle =
+        TestBundle::make(folder.path(), TestBundle::feedEntries(), "Quorvel.app");
     AppUpdater updater(defaults(), bundle, std::make_unique<IdleUpdateDriver>());
     open(&updater);
     const QWidget* cities = &list->findChild<ZoneCollectionView*>()->listWidget();

@@ -524,16 +524,6 @@ TEST_F(HostileFeedTextTest, FeedTextsAreShownAsTextWithoutOpeningFilesOrHanging)
 
 namespace {
 
-// Whether the server was asked for that path ("/name").
-bool requested(const std::string& requestLog, const std::string& path) {
-    std::ifstream log(requestLog);
-    for (std::string line; std::getline(log, line);) {
-        if (line == path)
-            return true;
-    }
-    return false;
-}
-
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     const auto at = text.find(from);
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
@@ -589,7 +579,7 @@ TEST_F(UpdateEndToEndTest, HostileUpdatesAreRefusedAndNothingChanges) {
         SCOPED_TRACE(testCase.name);
         fs::remove_all(root.file("builds"));
         fs::create_directory(root.file("builds"));
-        fs::remove(root.file("requests.log"));
+        server.forgetRequests();
         const std::string item = testCase.item();
         const std::string version =
             item.find("<updatekit:version>3.0") != std::string::npos ? "3.0" : "2.0";
@@ -601,8 +591,7 @@ TEST_F(UpdateEndToEndTest, HostileUpdatesAreRefusedAndNothingChanges) {
         const std::string message = command({"updates", "status"})["message"];
         EXPECT_NE(message.find(testCase.message), std::string::npos) << message;
         if (std::string(testCase.name) == "DeclaredOverTheBound") {
-            EXPECT_FALSE(requested(root.file("requests.log"), "/2.0.tar"))
-                << "nothing was downloaded";
+            EXPECT_FALSE(server.requested("/2.0.tar")) << "nothing was downloaded";
         }
         ASSERT_TRUE(eventually([this] {
             return command({"updates", "status"})["can-dismiss"] == true;
@@ -646,11 +635,11 @@ TEST_F(UpdateEndToEndTest, CancelEndsAScheduledCheckAndASilentDownload) {
         SCOPED_TRACE(dripping);
         const std::string marker = root.file(std::string("served/") + dripping + ".drip");
         std::ofstream{marker};
-        fs::remove(root.file("requests.log"));
+        server.forgetRequests();
         scheduleCheckAtStart(true);
         startApp();
         ASSERT_TRUE(eventually([&] {
-            return requested(root.file("requests.log"), std::string("/") + dripping) &&
+            return server.requested(std::string("/") + dripping) &&
                    command({"updates", "status"})["can-cancel"] == true;
         })) << log();
         const json running = command({"updates", "status"});
@@ -677,11 +666,11 @@ TEST_F(UpdateEndToEndTest, PartialDownloadIsRemovedWhenTheAppEnds) {
     std::ofstream{root.file("served/2.0.tar.stall")};
     for (const bool terminated : {false, true}) {
         SCOPED_TRACE(terminated ? "SIGTERM" : "app quit");
-        fs::remove(root.file("requests.log"));
+        server.forgetRequests();
         scheduleCheckAtStart(true);
         startApp();
         ASSERT_TRUE(eventually([this] {
-            return requested(root.file("requests.log"), "/2.0.tar") && leftoversBesideTheBundle();
+            return server.requested("/2.0.tar") && leftoversBesideTheBundle();
         })) << log();
         if (terminated)
             app->signal(SIGTERM);

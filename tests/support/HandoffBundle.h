@@ -1,6 +1,8 @@
 #pragma once
 
+#include "../UpdateKit/TestBundle.h"
 #include "TemporaryFolder.h"
+#include "UpdateKit/UpdateBackendModule.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,10 +18,7 @@ public:
 
     explicit HandoffBundle(bool withServer = true) {
         std::filesystem::create_directories(helpers());
-        std::filesystem::create_directories(bundle() + "/Contents/Frameworks");
-        std::filesystem::create_symlink(std::string(QUORVEL_BUNDLE_DIR) +
-                                            "/Contents/Frameworks/libUpdateKitBackend.so",
-                                        backendModule());
+        TestBundle::withBackend(QString::fromStdString(bundle()));
         write(helpers() + "/quorvel", "helper", std::filesystem::perms::owner_all);
         if (withServer)
             write(helpers() + "/quorvel-mcp", serverBytes,
@@ -45,7 +44,7 @@ public:
     std::string executable() const { return helpers() + "/quorvel"; }
     std::string server() const { return helpers() + "/quorvel-mcp"; }
     std::string backendModule() const {
-        return bundle() + "/Contents/Frameworks/libUpdateKitBackend.so";
+        return UpdateKit::UpdateBackendModule::path(QString::fromStdString(bundle())).toStdString();
     }
     std::string handoffDirectory() const { return m_folder.file("data/Quorvel/Conversations"); }
     const TemporaryFolder& folder() const { return m_folder; }

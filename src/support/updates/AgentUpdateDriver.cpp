@@ -185,6 +185,8 @@ void AgentUpdateDriver::showDownloadDidStartExtractingUpdate() {
 void AgentUpdateDriver::showReadyToInstallAndRelaunch(Reply reply) {
     setPhase(QStringLiteral("ready"));
     m_choice.reset();
+    // The unpacking is over: the download's cancel callback has nothing left to stop.
+    m_cancellation = nullptr;
     if (m_version && m_version == m_automaticInstallVersion) {
         // An agent already accepted this version: install without showing the ready window.
         setPhase(QStringLiteral("installing"));
