@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QList>
 #include <QObject>
@@ -17,6 +18,10 @@ public:
             m_connection.connect(QString(), QString(), interface, member, this,
                                  SLOT(record(QDBusMessage)));
         }
+        // The bus learns of the match rules from messages that nothing waits for: a signal sent
+        // on another connection right after this could pass them and be lost. The bus answers
+        // a connection's calls in order, so once this call is answered the rules are in place.
+        m_connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
     }
 
     QList<QDBusMessage> received;
