@@ -807,3 +807,40 @@ TEST_F(UpdateEndToEndTest, CancelAndQuitDoNotWaitForANameLookup) {
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(30)), 0) << log();
     EXPECT_FALSE(leftoversBesideTheBundle());
 }
+
+// Digits of other scripts (fullwidth, Arabic-Indic) are no digits: a feed's "０.5" ranks neither
+// above the running 1.0 nor above a plain newer version.
+TEST_F(UpdateEndToEndTest, DigitsOfOtherScriptsDoNotMakeAVersionNewer) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> versions;
+        const char* phase;
+        const char* offered;
+    };
+    const std::vector<Case> cases = {
+        {"OnlySuchVersions", {"\uff10.5", "\u0660.1"}, "no-update", ""},
+        {"BesideAPlainNewerVersion", {"\uff10.5", "1.5", "\uff19.0"}, "available", "1.5"},
+    };
+    const std::string archive = root.file("served/any.tar");
+    std::ofstream(archive) << "never downloaded";
+    startApp();
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::string items;
+        for (const std::string& version : testCase.versions)
+            items += releaseTool({"item", root.file("private.key"), archive, "--version", version,
+                                  "--url", server.url("any.tar")});
+        writeFeed(items);
+        command({"updates", "check"});
+        ASSERT_TRUE(reach(testCase.phase)) << log();
+        EXPECT_EQ(command({"updates", "status"})["version"], testCase.offered);
+        ASSERT_TRUE(eventually([this] {
+            const json status = command({"updates", "status"});
+            return status["can-dismiss"] == true || status["can-cancel"] == true;
+        }));
+        command({"updates", testCase.offered[0] ? "cancel" : "dismiss"});
+        ASSERT_TRUE(eventually([this] {
+            return command({"updates", "status"})["can-check"] == true;
+        }));
+    }
+}
