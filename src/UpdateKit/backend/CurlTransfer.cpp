@@ -81,7 +81,7 @@ void configure(CURL* curl, const QByteArray& address, State& state, char* detail
     // A name lookup runs on a thread of libcurl's own, and one the DNS never answers takes as
     // long as the resolver's retries. Ending the transfer leaves that thread to finish alone (it
     // holds nothing of the transfer and frees its own state) instead of waiting for it, so that a
-    // cancel ends the transfer at once.
+    // cancel ends the transfer at once. Its code stays: this module is never unloaded.
     curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(transfer.maximumBytes));
