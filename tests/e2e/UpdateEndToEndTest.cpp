@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -89,8 +91,10 @@ protected:
         ::prctl(PR_SET_CHILD_SUBREAPER, 0);
     }
 
-    // A copy of the build's bundle at <folder>/Quorvel.app with that version and this feed.
-    std::string makeBundle(const std::string& folder, const std::string& version) {
+    // A copy of the build's bundle at <folder>/Quorvel.app with that version and this feed (or
+    // the feed at `feedURL`).
+    std::string makeBundle(const std::string& folder, const std::string& version,
+                           const std::string& feedURL = {}) {
         const std::string bundle = folder + "/Quorvel.app";
         fs::copy(QUORVEL_BUNDLE_DIR, bundle, fs::copy_options::recursive);
         const QString infoPath = QString::fromStdString(bundle + "/Contents/Info.plist");
@@ -103,7 +107,8 @@ protected:
         };
         info[QStringLiteral("CFBundleVersion")] = text(version);
         info[QStringLiteral("CFBundleShortVersionString")] = text(version);
-        info[QStringLiteral("UKFeedURL")] = text(server.url("appcast.xml"));
+        info[QStringLiteral("UKFeedURL")] =
+            text(feedURL.empty() ? server.url("appcast.xml") : feedURL);
         info[QStringLiteral("UKPublicEDKey")] = text(publicKey);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(PlistValue::dictionary(info).toBinary());
@@ -730,4 +735,112 @@ TEST_F(UpdateEndToEndTest, SecondCopyLeavesTheFirstCopysStagedUpdateAlone) {
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(30)), 0) << log();
     EXPECT_EQ(infoVersion(installed), "2.0");
     EXPECT_FALSE(leftoversBesideTheBundle());
+}
+
+namespace {
+
+// The bytes of queries waiting unread on 127.0.0.1:53 in the network namespace of `pid`.
+long unansweredQueryBytes(pid_t pid) {
+    std::ifstream table("/proc/" + std::to_string(pid) + "/net/udp");
+    std::string line;
+    std::getline(table, line);
+    long waiting = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        if (local == "0100007F:0035")
+            waiting += std::stol(queues.substr(queues.find(':') + 1), nullptr, 16);
+    }
+    return waiting;
+}
+
+// The child of this process that runs in a network namespace other than this one's.
+pid_t childInANetworkOfItsOwn() {
+    const auto network = [](const std::string& process) {
+        std::error_code ignored;
+        return fs::read_symlink("/proc/" + process + "/ns/net", ignored);
+    };
+    for (pid_t child : children()) {
+        if (network(std::to_string(child)) != network("self"))
+            return child;
+    }
+    return -1;
+}
+
+} // namespace
+
+// A feed at a name whose lookup never ends. The lookup goes on inside the app, but neither cancel
+// nor quit waits for it, and the app answers throughout.
+TEST_F(UpdateEndToEndTest, CancelAndQuitDoNotWaitForANameLookup) {
+    HelperProcess probe;
+    probe.program = BLACK_HOLE_RESOLVER;
+    const HelperRun usable = probe.run({"/bin/true"});
+    if (usable.status == 77)
+        GTEST_SKIP() << "this system gives no namespaces for a resolver of the test's own: "
+                     << usable.standardError;
+    ASSERT_EQ(usable.status, 0) << usable.standardError;
+    fs::remove_all(installed);
+    installed =
+        makeBundle(root.file("installed"), "1.0", "https://update.example.test/appcast.xml");
+    startApp(BLACK_HOLE_RESOLVER, {installed + "/Contents/MacOS/Quorvel"});
+    const pid_t appProcess = childInANetworkOfItsOwn();
+    ASSERT_GT(appProcess, 0);
+
+    command({"updates", "check"});
+    ASSERT_TRUE(eventually([&] { return unansweredQueryBytes(appProcess) > 0; })) << log();
+    ASSERT_TRUE(reach("checking")) << log();
+    ASSERT_EQ(command({"updates", "status"})["can-cancel"], true);
+    const auto asked = std::chrono::steady_clock::now();
+    json cancelled = command({"updates", "cancel"});
+    // Far more than the answer takes even on a loaded machine, far less than any lookup's wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500));
+    EXPECT_EQ(cancelled["phase"], "cancelled");
+    EXPECT_EQ(quorvel({"status"}).status, 0);
+    EXPECT_TRUE(eventually([this] { return command({"updates", "status"})["can-check"] == true; }));
+
+    // Two lookups wait now, the cancelled one and a new check's; the app ends all the same.
+    const long waiting = unansweredQueryBytes(appProcess);
+    command({"updates", "check"});
+    ASSERT_TRUE(eventually([&] { return unansweredQueryBytes(appProcess) > waiting; })) << log();
+    command({"app", "quit"});
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(30)), 0) << log();
+    EXPECT_FALSE(leftoversBesideTheBundle());
+}
+
+// Digits of other scripts (fullwidth, Arabic-Indic) are no digits: a feed's "０.5" ranks neither
+// above the running 1.0 nor above a plain newer version.
+TEST_F(UpdateEndToEndTest, DigitsOfOtherScriptsDoNotMakeAVersionNewer) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> versions;
+        const char* phase;
+        const char* offered;
+    };
+    const std::vector<Case> cases = {
+        {"OnlySuchVersions", {"\uff10.5", "\u0660.1"}, "no-update", ""},
+        {"BesideAPlainNewerVersion", {"\uff10.5", "1.5", "\uff19.0"}, "available", "1.5"},
+    };
+    const std::string archive = root.file("served/any.tar");
+    std::ofstream(archive) << "never downloaded";
+    startApp();
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::string items;
+        for (const std::string& version : testCase.versions)
+            items += releaseTool({"item", root.file("private.key"), archive, "--version", version,
+                                  "--url", server.url("any.tar")});
+        writeFeed(items);
+        command({"updates", "check"});
+        ASSERT_TRUE(reach(testCase.phase)) << log();
+        EXPECT_EQ(command({"updates", "status"})["version"], testCase.offered);
+        ASSERT_TRUE(eventually([this] {
+            const json status = command({"updates", "status"});
+            return status["can-dismiss"] == true || status["can-cancel"] == true;
+        }));
+        command({"updates", testCase.offered[0] ? "cancel" : "dismiss"});
+        ASSERT_TRUE(eventually([this] {
+            return command({"updates", "status"})["can-check"] == true;
+        }));
+    }
 }
