@@ -1,5 +1,6 @@
 #include "mcp-server/JSONRPCDispatcher.h"
 
+#include "mcp-server/JSONRPCMessage.h"
 #include "mcp-server/MCPProtocolError.h"
 
 #include <nlohmann/json.hpp>
@@ -10,30 +11,6 @@ namespace {
 
 using nlohmann::json;
 using Kind = MCPProtocolError::Kind;
-
-// Deeper input is refused before it becomes a tree: copying, comparing or writing JSON recurses,
-// and a few megabytes of "[" would overflow the stack.
-constexpr int maxNestingDepth = 64;
-
-struct ParsedMessage {
-    json value;
-    bool tooDeep = false;
-};
-
-ParsedMessage parseMessage(std::string_view text) {
-    ParsedMessage parsed;
-    auto limitDepth = [&parsed](int depth, json::parse_event_t event, json&) {
-        const bool opens =
-            event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
-        if (opens && depth >= maxNestingDepth) {
-            parsed.tooDeep = true;
-            return false;
-        }
-        return true;
-    };
-    parsed.value = json::parse(text.begin(), text.end(), limitDepth, false);
-    return parsed;
-}
 
 bool isValidId(const json& id) {
     return id.is_string() || id.is_number_integer();
@@ -92,14 +69,18 @@ void JSONRPCDispatcher::onNotification(std::string method, NotificationHandler h
     notificationHandlers_.insert_or_assign(std::move(method), std::move(handler));
 }
 
-void JSONRPCDispatcher::receive(std::string_view message) {
-    auto parsed = parseMessage(message);
-    if (parsed.tooDeep) {
+void JSONRPCDispatcher::receive(std::string_view text) {
+    const auto message = JSONRPCMessage::parse(text);
+    switch (message.reading) {
+    case JSONRPCMessage::Reading::tooDeep:
         answer(nullptr, errorBody({Kind::invalidRequest, "Message nested too deeply"}));
-    } else if (parsed.value.is_discarded()) {
+        break;
+    case JSONRPCMessage::Reading::invalid:
         answer(nullptr, errorBody({Kind::parseError, "Invalid JSON"}));
-    } else {
-        dispatch(parsed.value, message.size());
+        break;
+    case JSONRPCMessage::Reading::parsed:
+        dispatch(message.value);
+        break;
     }
 }
 
@@ -148,7 +129,7 @@ void JSONRPCDispatcher::serveTakenBack() {
     }
 }
 
-void JSONRPCDispatcher::dispatch(const json& message, std::size_t bytes) {
+void JSONRPCDispatcher::dispatch(const json& message) {
     if (isResponse(message)) {
         return;
     }
@@ -165,11 +146,10 @@ void JSONRPCDispatcher::dispatch(const json& message, std::size_t bytes) {
         }
         return;
     }
-    dispatchRequest(message["id"], method, std::move(params), bytes);
+    dispatchRequest(message["id"], method, std::move(params));
 }
 
-void JSONRPCDispatcher::dispatchRequest(const json& id, const std::string& method, json params,
-                                        std::size_t bytes) {
+void JSONRPCDispatcher::dispatchRequest(const json& id, const std::string& method, json params) {
     const auto handler = requestHandlers_.find(method);
     if (handler == requestHandlers_.end()) {
         answer(id, errorBody({Kind::methodNotFound, method}));
@@ -188,15 +168,16 @@ void JSONRPCDispatcher::dispatchRequest(const json& id, const std::string& metho
         finishRequest(id, runHandler(handler->second.handler, params, *call));
         return;
     }
-    enqueue(id, handler->second.handler, std::move(params), std::move(call), bytes);
+    enqueue(id, handler->second.handler, std::move(params), std::move(call));
 }
 
 void JSONRPCDispatcher::enqueue(const json& id, const RequestHandler& handler, json params,
-                                std::shared_ptr<CallCancellation> call, std::size_t bytes) {
+                                std::shared_ptr<CallCancellation> call) {
     std::optional<MCPRequestQueue::Ticket> ticket;
     std::optional<MCPProtocolError> refusal;
+    const std::size_t bytes = JSONRPCMessage::footprint(params) + queuedRequestOverhead;
     try {
-        ticket = queue_.add(bytes + queuedRequestOverhead,
+        ticket = queue_.add(bytes,
                             [this, id, &handler, params = std::move(params), call](bool withdrawn) {
                                 if (withdrawn) {
                                     call->withdraw();

@@ -33,9 +33,9 @@ public:
     // quick requests without input or output of their own (the handshake, ping, the tool list).
     enum class Execution { queued, immediate };
 
-    // The queue holds requests of up to this many bytes of message text in all, each counted with
-    // `queuedRequestOverhead` more for what is kept beside it; past that a request is answered at
-    // once with a "Server busy" error.
+    // The queue holds requests whose params take up to this many bytes of memory in all (as
+    // JSONRPCMessage::footprint estimates it), each counted with `queuedRequestOverhead` more for
+    // what is kept beside it; past that a request is answered at once with a "Server busy" error.
     static constexpr std::size_t defaultQueueCapacity = 64 * 1024 * 1024;
     static constexpr std::size_t queuedRequestOverhead = 1024;
 
@@ -61,11 +61,11 @@ public:
     void cancelAll();
 
 private:
-    void dispatch(const nlohmann::json& message, std::size_t bytes);
-    void dispatchRequest(const nlohmann::json& id, const std::string& method, nlohmann::json params,
-                         std::size_t bytes);
+    void dispatch(const nlohmann::json& message);
+    void dispatchRequest(const nlohmann::json& id, const std::string& method,
+                         nlohmann::json params);
     void enqueue(const nlohmann::json& id, const RequestHandler& handler, nlohmann::json params,
-                 std::shared_ptr<CallCancellation> call, std::size_t bytes);
+                 std::shared_ptr<CallCancellation> call);
     void serveTakenBack();
     std::shared_ptr<CallCancellation> startRequest(const nlohmann::json& id,
                                                    Cancellation cancellation);

@@ -1,6 +1,7 @@
 #include "mcp-server/JSONRPCDispatcher.h"
 
 #include "Platform/posix/FileDescriptor.h"
+#include "mcp-server/JSONRPCMessage.h"
 #include "mcp-server/MCPProtocolError.h"
 
 #include <algorithm>
@@ -341,20 +342,30 @@ TEST_F(QueueTest, CancelAllStopsTheWorkUnderWayAndDropsEveryAnswer) {
     EXPECT_TRUE(outbox.messages().empty());
 }
 
+// A dispatcher of the given capacity whose "work" requests answer their "n"; "gate" in the params
+// holds one at the gate.
+struct GatedQueue {
+    Outbox outbox;
+    JSONRPCDispatcher dispatcher;
+    Gate gate;
+
+    explicit GatedQueue(std::size_t capacity) : dispatcher(outbox.sender(), capacity) {
+        dispatcher.onRequest("work", [this](const json& params, const CallCancellation& call) {
+            if (params.contains("gate")) {
+                gate.pass(call);
+            }
+            return params["n"];
+        });
+    }
+};
+
 // The waiting requests are bounded: past the capacity a request is refused at once with a clear
 // error, and room made by a cancellation is usable again.
 TEST(DispatcherQueueTest, ARequestPastTheCapacityIsRefusedAsBusy) {
-    Outbox outbox;
-    const std::size_t perRequest =
-        workRequest(10).dump().size() + JSONRPCDispatcher::queuedRequestOverhead;
-    JSONRPCDispatcher dispatcher(outbox.sender(), 3 * perRequest);
-    Gate gate;
-    dispatcher.onRequest("work", [&gate](const json& params, const CallCancellation& call) {
-        if (params.contains("gate")) {
-            gate.pass(call);
-        }
-        return params["n"];
-    });
+    const std::size_t perRequest = JSONRPCMessage::footprint(workRequest(10)["params"]) +
+                                   JSONRPCDispatcher::queuedRequestOverhead;
+    GatedQueue queue(3 * perRequest);
+    auto& [outbox, dispatcher, gate] = queue;
     dispatcher.receive(workRequest(10, {{"gate", true}}).dump());
     gate.waitUntilReached();
     for (int n = 11; n <= 14; ++n) {
@@ -372,6 +383,39 @@ TEST(DispatcherQueueTest, ARequestPastTheCapacityIsRefusedAsBusy) {
     outbox.waitFor(5);
     dispatcher.finish();
     EXPECT_EQ(idsOf(outbox.messages()), (std::vector<json>{14, 10, 12, 13, 15}));
+}
+
+// The bound counts what waiting calls hold in memory, not their text: a call of a megabyte of
+// empty lists takes many times that once parsed, so a few of them fill the queue.
+TEST(DispatcherQueueTest, CallsThatSwellWhenParsedFillTheQueueSooner) {
+    GatedQueue queue(JSONRPCDispatcher::defaultQueueCapacity);
+    auto& [outbox, dispatcher, gate] = queue;
+    dispatcher.receive(workRequest(0, {{"gate", true}}).dump());
+    gate.waitUntilReached();
+    const std::size_t lists = 350'000;
+    std::string emptyLists = "[[]";
+    for (std::size_t n = 1; n < lists; ++n) {
+        emptyLists += ",[]";
+    }
+    emptyLists += "]";
+    const int calls = 16;
+    for (int n = 1; n <= calls; ++n) {
+        const std::string line = R"({"jsonrpc":"2.0","method":"work","id":)" + std::to_string(n) +
+                                 R"(,"params":{"n":)" + std::to_string(n) + R"(,"p":)" +
+                                 emptyLists + "}}";
+        dispatcher.receive(line);
+    }
+    const auto refused = outbox.messages();
+    gate.open();
+    outbox.waitFor(calls + 1);
+    dispatcher.finish();
+    const std::size_t queued = calls - refused.size();
+    EXPECT_GE(queued, 1u);
+    EXPECT_LE(queued * lists * 32, JSONRPCDispatcher::defaultQueueCapacity)
+        << "more calls waited than the capacity holds: their trees alone take 32 bytes a list";
+    for (const auto& answer : refused) {
+        EXPECT_EQ(answer["error"]["code"], -32010);
+    }
 }
 
 // A quick request is answered before `receive` returns, by the reading thread itself, even while
