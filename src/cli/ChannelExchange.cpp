@@ -7,7 +7,6 @@
 #include "PendingRequest.h"
 #include "Platform/posix/DirectoryWatch.h"
 #include "Platform/posix/ProcessDescriptor.h"
-#include "Platform/posix/SignalDescriptor.h"
 
 #include <cerrno>
 #include <csignal>
@@ -32,7 +31,8 @@ bool isProcessAlive(std::int32_t processID) {
 ChannelExchange::ChannelExchange(std::string directory, std::chrono::milliseconds timeout)
     : directory_(std::move(directory)), timeout_(timeout) {}
 
-HelperOutcome ChannelExchange::send(const std::vector<std::string>& arguments) const {
+HelperOutcome ChannelExchange::send(const std::vector<std::string>& arguments,
+                                    Posix::SignalDescriptor& stops) const {
     if (!isDirectory(directory_)) {
         return HelperOutcome::failed(HelperExitStatus::noChannel, "No Quorvel channel folder at " +
                                                                       directory_ + "." + startHint);
@@ -52,10 +52,7 @@ HelperOutcome ChannelExchange::send(const std::vector<std::string>& arguments) c
                                      "Cannot watch the Quorvel channel folder " + directory_ +
                                          ": " + watch.error().message() + ".");
     }
-    // From here on a termination signal waits to be read, so the helper cannot end with its
-    // request left behind.
-    Posix::SignalDescriptor signals{SIGTERM, SIGINT, SIGHUP};
-    PendingRequest pending(directory_, AgentUUID::random().text(), {watch, app, signals});
+    PendingRequest pending(directory_, AgentUUID::random().text(), {watch, app, stops});
     const std::string request = AgentRequest{connection->token, arguments}.encode();
     if (const auto error = AgentChannelFiles::publish(directory_, pending.requestName(), request)) {
         return HelperOutcome::failed(HelperExitStatus::requestFailed,

@@ -53,7 +53,7 @@ HelperInvocation HelperInvocation::fromEnvironment(std::vector<std::string> argu
     return invocation;
 }
 
-HelperOutcome HelperInvocation::run() const {
+HelperOutcome HelperInvocation::run(Posix::SignalDescriptor& stops) const {
     if (arguments.size() == 1 && arguments.front() == "--help") {
         return HelperOutcome{HelperExitStatus::success, std::string(commandLanguageHelp()), {}};
     }
@@ -68,5 +68,5 @@ HelperOutcome HelperInvocation::run() const {
                                      "No Quorvel channel: XDG_RUNTIME_DIR is not set to a folder "
                                      "of this user.");
     }
-    return ChannelExchange(*directory, timeout).send(arguments);
+    return ChannelExchange(*directory, timeout).send(arguments, stops);
 }

@@ -197,6 +197,26 @@ TEST_F(HelperTest, StoppedHelperWithdrawsItsRequest) {
     }
 }
 
+// Once the helper has read the app's answer (and so removed it), a stop no longer ends it: the
+// answer is all that tells what the app did. The answer is larger than the pipe the test reads
+// only later, so the helper is still printing it when the stop comes.
+TEST_F(HelperTest, AStopWhileTheAnswerIsPrintedDoesNotCutItShort) {
+    const std::string output = "\"" + std::string(1 << 20, 'x') + "\"";
+    answerWith(AgentResponse{true, output});
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        auto started = helper().start({"status"});
+        started.waitUntilPrinting();
+        ::kill(started.pid(), signal);
+        const auto run = started.wait();
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.standardOutput == output + "\n")
+            << run.standardOutput.size() << " bytes printed of " << output.size() + 1;
+    }
+    expectOnlyConnectionRecordLeft();
+}
+
 // A request withdrawn before the app took it is never carried out, even once the app is back.
 TEST_F(HelperTest, WithdrawnRequestNeverRunsOnceTheAppIsBack) {
     auto started = helper().start({"cities", "add", "Asia/Tokyo"});
