@@ -141,7 +141,10 @@ HelperOutcome PendingRequest::unanswered(WaitEnd reason, bool mayHaveRun,
     case WaitEnd::appEnded:
         return HelperOutcome::failed(
             HelperExitStatus::appNotRunning,
-            "Quorvel quit before answering. Run status to see whether it is running again.");
+            mayHaveRun
+                ? std::string("Quorvel quit while carrying out the command.") + unknownOutcome
+                : std::string("Quorvel quit before answering. Run status to see whether it "
+                              "is running again."));
     case WaitEnd::signalled:
         return HelperOutcome::stopped(
             signal_, mayHaveRun ? std::string("Stopped while Quorvel was carrying out the "

@@ -142,6 +142,13 @@ std::string publishedRequest(const FakeAgentApp& app) {
 // place: the helper must leave nothing behind and say whether the command may have run.
 enum class AppProgress { notTaken, running, answerOnItsWay, answerBeingWritten };
 
+// What the helper says when the app had got this far.
+struct ProgressCase {
+    const char* label;
+    AppProgress progress;
+    std::string message;
+};
+
 void advance(const FakeAgentApp& app, const std::string& request, AppProgress progress) {
     const auto channel = app.channelDirectory();
     if (progress != AppProgress::notTaken) {
@@ -163,11 +170,7 @@ TEST_F(HelperTest, StoppedHelperWithdrawsItsRequest) {
     const std::string unknown =
         "Stopped while Quorvel was carrying out the command. Inspect current state before "
         "retrying a change.\n";
-    const struct {
-        const char* label;
-        AppProgress progress;
-        std::string message;
-    } cases[] = {
+    const ProgressCase cases[] = {
         {"not taken", AppProgress::notTaken,
          "Stopped before Quorvel took up the command; nothing was changed.\n"},
         {"running", AppProgress::running, unknown},
@@ -230,10 +233,21 @@ TEST_F(HelperTest, WithdrawnRequestNeverRunsOnceTheAppIsBack) {
 }
 
 // The helper follows the app's process: when it ends before answering (a crash, a quit, an
-// update's relaunch), the helper stops waiting at once and withdraws its request.
+// update's relaunch), the helper stops waiting at once, withdraws its request and says whether the
+// command may have been carried out.
 TEST_F(HelperTest, AppThatEndsBeforeAnsweringIsReported) {
-    for (const auto progress : {AppProgress::notTaken, AppProgress::running}) {
-        SCOPED_TRACE(progress == AppProgress::notTaken ? "not taken" : "running");
+    const ProgressCase cases[] = {
+        {"not taken", AppProgress::notTaken,
+         "Quorvel quit before answering. Run status to see whether it is running again.\n"},
+        {"running", AppProgress::running,
+         "Quorvel quit while carrying out the command. Inspect current state before retrying a "
+         "change.\n"},
+        {"answer never written", AppProgress::answerBeingWritten,
+         "Quorvel quit while carrying out the command. Inspect current state before retrying a "
+         "change.\n"},
+    };
+    for (const auto& [label, progress, message] : cases) {
+        SCOPED_TRACE(label);
         FakeAgentApp app;
         const pid_t stoppedApp = fork();
         if (stoppedApp == 0) {
@@ -248,8 +262,7 @@ TEST_F(HelperTest, AppThatEndsBeforeAnsweringIsReported) {
         const auto run = started.wait();
         waitpid(stoppedApp, nullptr, 0);
         EXPECT_EQ(run.status, exitCode(HelperExitStatus::appNotRunning));
-        EXPECT_EQ(run.standardError, "Quorvel quit before answering. Run status to see whether "
-                                     "it is running again.\n");
+        EXPECT_EQ(run.standardError, message);
         EXPECT_EQ(app.channelEntries(), Arguments{"connection.json"});
     }
 }
