@@ -59,7 +59,8 @@ TEST_F(HelperTest, FailurePrintsTheMessageOnStandardError) {
 }
 
 TEST_F(HelperTest, StaleRecordGetsTheAppsExpiryMessage) {
-    app.writeConnection({1, static_cast<std::int32_t>(getpid()), "/a", "OLD"});
+    app.writeConnection(
+        {1, static_cast<std::int32_t>(getpid()), FakeAgentApp::programFolder(), "OLD"});
     answerWith(AgentResponse{true, "{}"});
     const auto run = helper().run({"status"});
     EXPECT_EQ(run.status, exitCode(HelperExitStatus::commandFailed));
@@ -254,7 +255,7 @@ TEST_F(HelperTest, AppThatEndsBeforeAnsweringIsReported) {
             raise(SIGSTOP);
             _exit(0);
         }
-        app.writeConnection({1, stoppedApp, "/a", app.connection().token});
+        app.writeConnection({1, stoppedApp, FakeAgentApp::programFolder(), app.connection().token});
         auto started = HelperProcess{{"XDG_RUNTIME_DIR=" + app.runtimeDirectory().string()}}.start(
             {"cities", "add", "Asia/Tokyo"});
         advance(app, publishedRequest(app), progress);
@@ -274,7 +275,7 @@ TEST_F(HelperTest, AnswerWrittenJustBeforeTheAppEndedIsPrinted) {
         raise(SIGSTOP);
         _exit(0);
     }
-    app.writeConnection({1, quittingApp, "/a", app.connection().token});
+    app.writeConnection({1, quittingApp, FakeAgentApp::programFolder(), app.connection().token});
     auto started = helper().start({"app", "quit"});
     const std::string request = publishedRequest(app);
     ASSERT_FALSE(request.empty());
@@ -295,6 +296,25 @@ std::int32_t endedProcessID() {
     }
     waitpid(child, nullptr, 0);
     return child;
+}
+
+// A record left by an app that ended can name a process ID some other program has by now: the
+// helper refuses at once instead of waiting for an answer that never comes.
+TEST_F(HelperTest, RecordOfAProcessRunningAnotherProgramIsRefusedAtOnce) {
+    const std::string program = FakeAgentApp::programFolder();
+    const std::string elsewhere[] = {"/opt/Quorvel.app", program.substr(0, program.size() - 1),
+                                     program + "/Quorvel.app"};
+    answerWith(AgentResponse{true, "{}"});
+    for (const auto& appPath : elsewhere) {
+        SCOPED_TRACE(appPath);
+        app.writeConnection({1, getpid(), appPath, app.connection().token});
+        const auto run = helper("60000").run({"status"});
+        EXPECT_EQ(run.status, exitCode(HelperExitStatus::appNotRunning));
+        EXPECT_EQ(run.standardError, "Quorvel is not running: process " + std::to_string(getpid()) +
+                                         " is another program. Start Quorvel and try again.\n");
+    }
+    EXPECT_TRUE(app.received().empty());
+    expectOnlyConnectionRecordLeft();
 }
 
 TEST_F(HelperTest, RefusesWithoutARunningApp) {
