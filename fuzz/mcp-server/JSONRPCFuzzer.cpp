@@ -36,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         },
         4 * (4096 + JSONRPCDispatcher::queuedRequestOverhead));
+    // Half the inputs run as a session that takes batches.
+    dispatcher.acceptBatches(size % 2 == 1);
     dispatcher.onRequest("ping", [](const nlohmann::json&, const CallCancellation&) {
         return nlohmann::json::object();
     });

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "mcp-server/CallCancellation.h"
+#include "mcp-server/JSONRPCBatchAnswer.h"
 #include "mcp-server/MCPRequestQueue.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +51,9 @@ public:
                    Execution execution = Execution::queued);
     void onNotification(std::string method, NotificationHandler handler);
 
+    // A batch (an array of messages on one line) is answered with one array of the answers when
+    // batches are accepted, and refused as a whole otherwise, as it is from the start.
+    void acceptBatches(bool accepted);
     void receive(std::string_view message);
     void receiveOversized();
     void cancel(const nlohmann::json& requestId);
@@ -61,18 +66,21 @@ public:
     void cancelAll();
 
 private:
-    void dispatch(const nlohmann::json& message);
-    void dispatchRequest(const nlohmann::json& id, const std::string& method,
-                         nlohmann::json params);
+    using Batch = std::shared_ptr<JSONRPCBatchAnswer>;
+
+    void receiveBatch(const nlohmann::json& messages);
+    void dispatch(const nlohmann::json& message, const Batch& batch);
+    void dispatchRequest(const nlohmann::json& id, const std::string& method, nlohmann::json params,
+                         const Batch& batch);
     void enqueue(const nlohmann::json& id, const RequestHandler& handler, nlohmann::json params,
                  std::shared_ptr<CallCancellation> call);
     void serveTakenBack();
     std::shared_ptr<CallCancellation> startRequest(const nlohmann::json& id,
-                                                   Cancellation cancellation);
+                                                   Cancellation cancellation, const Batch& batch);
     static nlohmann::json runHandler(const RequestHandler& handler, const nlohmann::json& params,
                                      const CallCancellation& call);
     void finishRequest(const nlohmann::json& id, nlohmann::json body);
-    void answer(const nlohmann::json& id, nlohmann::json body);
+    void answer(const nlohmann::json& id, nlohmann::json body, const Batch& batch = nullptr);
 
     Sender send_;
     struct Method {
@@ -85,6 +93,8 @@ private:
         std::shared_ptr<CallCancellation> call;
         // Its place in the queue, while it may still be waiting there.
         std::optional<MCPRequestQueue::Ticket> ticket;
+        // The batch it came in, whose answer waits for its own.
+        Batch batch;
     };
 
     std::map<std::string, Method, std::less<>> requestHandlers_;
@@ -93,5 +103,6 @@ private:
     std::map<nlohmann::json, Request> requests_;
     // Set by cancelAll, under requestsMutex_.
     bool stopping_ = false;
+    std::atomic<bool> batchesAccepted_ = false;
     MCPRequestQueue queue_;
 };

@@ -326,6 +326,29 @@ TEST_F(QueueTest, ACallWhoseTurnHasComeRunsAfterTheEndOfInput) {
     EXPECT_EQ(idsOf(outbox.messages()), (std::vector<json>{2, 1}));
 }
 
+// The requests of a batch wait in the queue like any others, and its answer, one array, comes
+// once the last of them is answered; a request of it that is cancelled is left out.
+TEST_F(QueueTest, ABatchIsAnsweredOnceItsLastQueuedRequestIs) {
+    dispatcher.acceptBatches(true);
+    holdTheQueueWith(0);
+    dispatcher.receive(json::array({workRequest(1),
+                                    workRequest(2),
+                                    workRequest(3),
+                                    {{"jsonrpc", "2.0"}, {"id", 4}, {"method", "missing"}}})
+                           .dump());
+    dispatcher.cancel(2);
+    EXPECT_TRUE(outbox.messages().empty()) << "the batch waits for its queued requests";
+    gate.open();
+    outbox.waitFor(2);
+    dispatcher.finish();
+    const auto messages = outbox.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0]["id"], 0);
+    ASSERT_TRUE(messages[1].is_array()) << messages[1];
+    EXPECT_EQ(sorted(idsOf(messages[1].get<std::vector<json>>())), (std::vector<json>{1, 3, 4}));
+    EXPECT_EQ(ran, numbers(0, 3, {2}));
+}
+
 // Stopping everything cancels the work under way and every waiting request: no answer is sent.
 // A request read while the stop goes on (the input is still read) does not start its work either.
 TEST_F(QueueTest, CancelAllStopsTheWorkUnderWayAndDropsEveryAnswer) {
