@@ -366,6 +366,8 @@ TEST_F(HelperTest, RefusesWithoutARuntimeFolder) {
     const auto run = HelperProcess{{"XDG_RUNTIME_DIR"}}.run({"status"});
     EXPECT_EQ(run.status, exitCode(HelperExitStatus::noChannel));
     EXPECT_NE(run.standardError.find("XDG_RUNTIME_DIR"), std::string::npos);
+    EXPECT_NE(run.standardError.find("/run/user/" + std::to_string(geteuid())), std::string::npos)
+        << "the fallback folder that was tried is named";
 }
 
 TEST_F(HelperTest, ArgumentsOutsideTheLimitsAreNotSent) {
