@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-// JSON-RPC 2.0 over single messages: parses each one, answers malformed input with the standard
-// errors and sends each answer through `send`. Requests that do work wait in one queue and run
-// one at a time in the order they arrived; quick ones and notifications run at once on the
+// JSON-RPC 2.0, one message or batch per line: parses each line, answers malformed input with
+// the standard errors and sends each answer through `send`. Requests that do work wait in one queue
+// and run one at a time in the order they arrived; quick ones and notifications run at once on the
 // reading thread, which never waits for the queue, so a ping is answered and a cancellation is
 // seen however many requests wait. A cancelled request's answer is dropped: one still waiting is
 // taken out of the queue, one under way is told through its CallCancellation, so it can stop the
