@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <string>
 #include <sys/file.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -52,6 +54,33 @@ bool lock(const Posix::FileDescriptor& file, int operation) {
     while ((result = ::flock(file.get(), operation)) != 0 && errno == EINTR) {
     }
     return result == 0;
+}
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+std::chrono::milliseconds remainingUntil(Deadline deadline) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
+}
+
+enum class Turn { taken, othersStillDeciding, unavailable };
+
+// A launch's turn to decide comes with the launch lock. The lock has no timed wait, so it is
+// tried again at short intervals until the deadline.
+Turn awaitTurn(const Posix::FileDescriptor& launch, Deadline deadline) {
+    constexpr std::chrono::milliseconds retry{20};
+    while (!lock(launch, LOCK_EX | LOCK_NB)) {
+        if (errno != EWOULDBLOCK) {
+            return Turn::unavailable;
+        }
+        const auto left = remainingUntil(deadline);
+        if (left.count() == 0) {
+            return Turn::othersStillDeciding;
+        }
+        std::this_thread::sleep_for(std::min(left, retry));
+    }
+    return Turn::taken;
 }
 
 // The running app's process ID in its lock file, so that a launch can wait for it to end.
@@ -164,21 +193,32 @@ SingleInstanceGuard::Claim SingleInstanceGuard::claim(const QStringList& argumen
         return Claim::running;
     }
     // Launches decide one at a time, and the one that runs listens before the next one looks:
-    // a later launch finds the running app listening, or ending.
+    // a later launch finds the running app listening, or ending. Its waits share one allowance,
+    // the time to reach an app and to wait for it to end, and the wait for its turn counts
+    // against it: launches queued behind one that waits for an app that does not answer end with
+    // it instead of each waiting in turn.
+    const Deadline deadline = std::chrono::steady_clock::now() + handOverTimeout + m_endingAppWait;
     const Posix::FileDescriptor launch =
         openLockFile(m_serverName + QStringLiteral(".launch.lock"));
     Posix::FileDescriptor running = openLockFile(m_serverName + QStringLiteral(".lock"));
-    if (!launch.isOpen() || !running.isOpen() || !lock(launch, LOCK_EX)) {
+    const Turn turn =
+        launch.isOpen() && running.isOpen() ? awaitTurn(launch, deadline) : Turn::unavailable;
+    if (turn == Turn::unavailable) {
         StandardError::tell(
             QStringLiteral("launches cannot be told apart; a second app may start alongside"));
         return handOver(arguments) ? Claim::handedOver : (listen(), Claim::running);
+    }
+    if (turn == Turn::othersStillDeciding) {
+        StandardError::tell(QStringLiteral(
+            "earlier launches still wait for a Quorvel that does not answer; this launch ends"));
+        return Claim::unanswered;
     }
     const bool first = lock(running, LOCK_EX | LOCK_NB);
     // Whoever answers at the name takes the arguments over, also an app that holds no lock.
     if (handOver(arguments)) {
         return Claim::handedOver;
     }
-    if (!first && !takeOverFromEndingApp(running, m_endingAppWait)) {
+    if (!first && !takeOverFromEndingApp(running, remainingUntil(deadline))) {
         StandardError::tell(
             QStringLiteral("another Quorvel runs but does not answer; this launch ends"));
         return Claim::unanswered;
