@@ -1,6 +1,5 @@
 #include "Automation/AgentControl.h"
 
-#include "../UpdateKit/TestBundle.h"
 #include "AgentShared/AgentChannel.h"
 #include "AgentShared/AgentConnection.h"
 #include "AgentShared/AgentRequest.h"
@@ -12,6 +11,7 @@
 #include "RecordingAppHost.h"
 #include "ScopedEnv.h"
 #include "TemporaryFolder.h"
+#include "TestBundle.h"
 #include "TestEnvironment.h"
 #include "Updates/AppUpdater.h"
 

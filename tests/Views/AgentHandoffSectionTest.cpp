@@ -1,9 +1,8 @@
 #include "Views/AgentHandoffSection.h"
 
-#include "../UpdateKit/TestBundle.h"
-#include "../support/HandoffBundle.h"
 #include "Automation/AgentControl.h"
 #include "FakeDesktopOpeners.h"
+#include "HandoffBundle.h"
 #include "IdleUpdateDriver.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
@@ -12,6 +11,7 @@
 #include "RecordingAppHost.h"
 #include "RecordingWorkspace.h"
 #include "ScopedEnv.h"
+#include "TestBundle.h"
 #include "TestEnvironment.h"
 #include "Updates/AppUpdater.h"
 #include "Views/AgentSettingsView.h"
