@@ -6,7 +6,6 @@
 #include "AgentShared/AgentConnection.h"
 #include "AgentShared/AgentEndpoint.h"
 #include "AgentShared/AgentRequest.h"
-#include "AgentShared/AgentUUID.h"
 #include "ChannelDirectory.h"
 #include "ChannelWatch.h"
 #include "CommandInterpreter.h"
@@ -14,6 +13,7 @@
 #include "Platform/ConfigHome.h"
 #include "Platform/Environment.h"
 #include "Platform/posix/AtomicFile.h"
+#include "Platform/posix/UUID.h"
 
 #include <QFileInfo>
 #include <unistd.h>
@@ -27,7 +27,7 @@ std::string resolvedAppPath(const QString& bundle) {
 
 bool isRequestName(std::string_view name) {
     return ChannelDirectory::extension(name) == AgentChannel::requestExtension &&
-           AgentUUID::parse(ChannelDirectory::baseName(name)).has_value();
+           Posix::UUID::parse(ChannelDirectory::baseName(name)).has_value();
 }
 
 } // namespace

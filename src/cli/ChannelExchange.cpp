@@ -3,11 +3,11 @@
 #include "AgentShared/AgentChannel.h"
 #include "AgentShared/AgentChannelFiles.h"
 #include "AgentShared/AgentRequest.h"
-#include "AgentShared/AgentUUID.h"
 #include "PendingRequest.h"
 #include "Platform/posix/DirectoryWatch.h"
 #include "Platform/posix/ProcessDescriptor.h"
 #include "Platform/posix/SignalDescriptor.h"
+#include "Platform/posix/UUID.h"
 
 #include <cerrno>
 #include <csignal>
@@ -55,7 +55,7 @@ HelperOutcome ChannelExchange::send(const std::vector<std::string>& arguments) c
     // From here on a termination signal waits to be read, so the helper cannot end with its
     // request left behind.
     Posix::SignalDescriptor signals{SIGTERM, SIGINT, SIGHUP};
-    PendingRequest pending(directory_, AgentUUID::random().text(), {watch, app, signals});
+    PendingRequest pending(directory_, Posix::UUID::random().text(), {watch, app, signals});
     const std::string request = AgentRequest{connection->token, arguments}.encode();
     if (const auto error = AgentChannelFiles::publish(directory_, pending.requestName(), request)) {
         return HelperOutcome::failed(HelperExitStatus::requestFailed,
