@@ -12,6 +12,7 @@
 #include "RecordingWorkspace.h"
 #include "ScopedEnv.h"
 #include "TestBundle.h"
+#include "TestBus.h"
 #include "TestEnvironment.h"
 #include "Updates/AppUpdater.h"
 #include "Views/AgentSettingsView.h"
@@ -156,9 +157,13 @@ TEST(AgentHandoffSectionDesktopTest, AFailingOpenerShowsTheManualTexts) {
         AgentHandoffSection::Paths{QString::fromStdString(bundle.executable()), directory},
         workspace);
     section.setAccessEnabled(true);
+    // Connect waits for the desktop's answer with the button disabled, and the window goes on.
     const auto connectTo = [&](const char* client) {
         find<QComboBox>(section, "agent-choice")->setCurrentText(QString::fromLatin1(client));
-        find<QPushButton>(section, "open-agent")->click();
+        auto* connect = find<QPushButton>(section, "open-agent");
+        connect->click();
+        EXPECT_FALSE(connect->isEnabled());
+        EXPECT_TRUE(waitUntil([&] { return connect->isEnabled(); }, std::chrono::seconds(60)));
         return find<QLabel>(section, "agent-handoff-status")->text();
     };
 
