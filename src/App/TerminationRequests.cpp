@@ -12,6 +12,8 @@
 
 namespace {
 
+Q_LOGGING_CATEGORY(signalsLog, "quorvel.signals")
+
 // Read by the signal handler, which may use nothing but async-signal-safe calls.
 volatile sig_atomic_t writeEnd = -1;
 
@@ -55,9 +57,9 @@ TerminationRequests::TerminationRequests(std::initializer_list<int> requests, QO
         if (::sigaction(number, &action, &before) == 0)
             m_caught.emplace_back(number, before);
         else
-            StandardError::tell(
-                QStringLiteral("cannot catch %1: %2")
-                    .arg(signalName(number), QString::fromLocal8Bit(std::strerror(errno))));
+            StandardError::tell(signalsLog, QStringLiteral("cannot catch %1: %2")
+                                                .arg(signalName(number),
+                                                     QString::fromLocal8Bit(std::strerror(errno))));
     }
 }
 

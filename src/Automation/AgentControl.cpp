@@ -16,9 +16,12 @@
 #include "Platform/posix/UUID.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <unistd.h>
 
 namespace {
+
+Q_LOGGING_CATEGORY(channelLog, "quorvel.channel")
 
 std::string resolvedAppPath(const QString& bundle) {
     const QString resolved = QFileInfo(bundle).canonicalFilePath();
@@ -135,7 +138,7 @@ void AgentControl::serveRequest(const ChannelDirectory& channel, const std::stri
         return;
     const std::string responseName = AgentChannel::responseName(ChannelDirectory::baseName(name));
     if (const auto failure = channel.writeFile(responseName, response))
-        qWarning("Agent control: an answer was lost. %s", qUtf8Printable(*failure));
+        qCWarning(channelLog, "Agent control: an answer was lost. %s", qUtf8Printable(*failure));
 }
 
 AgentResponse AgentControl::answer(const AgentRequest& request, const std::string& token) {

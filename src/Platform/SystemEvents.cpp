@@ -15,6 +15,8 @@
 
 namespace {
 
+Q_LOGGING_CATEGORY(clockLog, "quorvel.clock")
+
 // Tools replace the zone files with several renames in a row; one event covers the burst.
 constexpr int zoneSettleMsecs = 100;
 // The clock timer never expires; it exists only to be cancelled when the clock is set.
@@ -104,8 +106,8 @@ void SystemEvents::readClockTimer() {
 }
 
 void SystemEvents::stopFollowingClock(int error) {
-    StandardError::tell(QStringLiteral("setting the clock will not be noticed: %1")
-                            .arg(QString::fromLocal8Bit(std::strerror(error))));
+    StandardError::tell(clockLog, QStringLiteral("setting the clock will not be noticed: %1")
+                                      .arg(QString::fromLocal8Bit(std::strerror(error))));
     // Called from the notifier's own signal too, so it goes once that has returned.
     if (m_clockNotifier) {
         m_clockNotifier->setEnabled(false);

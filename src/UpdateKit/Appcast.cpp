@@ -1,6 +1,7 @@
 #include "Appcast.h"
 
 #include "TransportPolicy.h"
+#include "UpdateLog.h"
 #include "VersionComparator.h"
 
 #include <QCoreApplication>
@@ -157,8 +158,8 @@ Appcast Appcast::parse(const QByteArray& bytes) {
             AppcastItem item = readItem(reader);
             // The log names the item by its place: its own texts are what cannot be trusted.
             if (const auto problem = overBound(item))
-                qWarning("Update: item %d of the feed is left out: %s.", itemNumber,
-                         qUtf8Printable(*problem));
+                qCWarning(updatesLog, "Update: item %d of the feed is left out: %s.", itemNumber,
+                          qUtf8Printable(*problem));
             else if (isUsable(item))
                 feed.m_items.push_back(std::move(item));
         }
