@@ -17,6 +17,8 @@ namespace DisplayPlatform {
 
 namespace {
 
+Q_LOGGING_CATEGORY(displayLog, "quorvel.display")
+
 const char* const platformVariable = "QT_QPA_PLATFORM";
 // A compositor that does not take the connection by then is not one to start on.
 constexpr std::chrono::seconds compositorWait{1};
@@ -167,7 +169,7 @@ std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
     const Session session = currentSession();
     const Choice choice = choose(session, systemProbes());
     if (!choice.note.isEmpty())
-        StandardError::tell(choice.note);
+        StandardError::tell(displayLog, choice.note);
     qputenv(platformVariable, choice.platform.toLocal8Bit());
     auto application = std::make_unique<QApplication>(argc, argv);
     if (session.requested.isEmpty())

@@ -23,6 +23,9 @@
 #include <unistd.h>
 
 namespace {
+
+Q_LOGGING_CATEGORY(instanceLog, "quorvel.instance")
+
 // "reopen", then each argument after a NUL byte, which no argument can contain. The running app
 // reads whatever a local process of this user sends, so the format leaves nothing to trust.
 const QByteArray reopenMessage = QByteArrayLiteral("reopen");
@@ -43,7 +46,8 @@ Posix::FileDescriptor openLockFile(const QString& path) {
     Posix::FileDescriptor file(::open(QFile::encodeName(path).constData(),
                                       O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!file.isOpen()) {
-        StandardError::tell(QStringLiteral("cannot open the lock file %1: %2")
+        StandardError::tell(instanceLog,
+                            QStringLiteral("cannot open the lock file %1: %2")
                                 .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     }
     return file;
@@ -88,8 +92,8 @@ void recordRunningApp(const Posix::FileDescriptor& file) {
     const std::string pid = std::to_string(::getpid()) + "\n";
     if (::ftruncate(file.get(), 0) != 0 ||
         ::pwrite(file.get(), pid.data(), pid.size(), 0) != ssize_t(pid.size())) {
-        StandardError::tell(QStringLiteral("cannot record the running app: %1")
-                                .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        StandardError::tell(instanceLog, QStringLiteral("cannot record the running app: %1")
+                                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
     }
 }
 
@@ -205,6 +209,7 @@ SingleInstanceGuard::Claim SingleInstanceGuard::claim(const QStringList& argumen
         launch.isOpen() && running.isOpen() ? awaitTurn(launch, deadline) : Turn::unavailable;
     if (turn == Turn::unavailable) {
         StandardError::tell(
+            instanceLog,
             QStringLiteral("launches cannot be told apart; a second app may start alongside"));
         return handOver(arguments) ? Claim::handedOver : (listen(), Claim::running);
     }
@@ -220,6 +225,7 @@ SingleInstanceGuard::Claim SingleInstanceGuard::claim(const QStringList& argumen
     }
     if (!first && !takeOverFromEndingApp(running, remainingUntil(deadline))) {
         StandardError::tell(
+            instanceLog,
             QStringLiteral("another Quorvel runs but does not answer; this launch ends"));
         return Claim::unanswered;
     }
@@ -246,8 +252,8 @@ void SingleInstanceGuard::listen() {
     std::error_code error;
     m_listener = Posix::LocalSocket::listenAt(QFile::encodeName(m_serverName).toStdString(), error);
     if (!m_listener.isOpen()) {
-        StandardError::tell(QStringLiteral("later launches cannot reach this app: %1")
-                                .arg(QString::fromStdString(error.message())));
+        StandardError::tell(instanceLog, QStringLiteral("later launches cannot reach this app: %1")
+                                             .arg(QString::fromStdString(error.message())));
         return;
     }
     m_listening = std::make_unique<QSocketNotifier>(m_listener.get(), QSocketNotifier::Read);

@@ -1,6 +1,7 @@
 #include "Appcast.h"
 
 #include "TransportPolicy.h"
+#include "UpdateLog.h"
 #include "VersionComparator.h"
 
 #include <QCoreApplication>
@@ -136,11 +137,12 @@ public:
     }
     void log() const {
         if (m_count == 1)
-            qWarning("Update: item %d of the feed is left out: %s.", m_first.itemNumber,
-                     qUtf8Printable(m_first.problem));
+            qCWarning(updatesLog, "Update: item %d of the feed is left out: %s.",
+                      m_first.itemNumber, qUtf8Printable(m_first.problem));
         else if (m_count > 1)
-            qWarning("Update: %d items of the feed are left out, the first (item %d) because %s.",
-                     m_count, m_first.itemNumber, qUtf8Printable(m_first.problem));
+            qCWarning(updatesLog,
+                      "Update: %d items of the feed are left out, the first (item %d) because %s.",
+                      m_count, m_first.itemNumber, qUtf8Printable(m_first.problem));
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "Relauncher.h"
 #include "SizeText.h"
 #include "UpdateBackendModule.h"
+#include "UpdateLog.h"
 #include "UpdatePreparation.h"
 #include "UserDriver.h"
 #include "VersionComparator.h"
@@ -299,7 +300,7 @@ void UpdateSession::install() {
 void UpdateSession::fail(const QString& message) {
     if (!m_showsErrors) {
         // Nobody asked for this session, so its end is told to the log, not to the user.
-        qWarning("Update: %s", qUtf8Printable(message));
+        qCWarning(updatesLog, "Update: %s", qUtf8Printable(message));
         return finish();
     }
     // Nothing of a refused update stays behind while its error is on screen.

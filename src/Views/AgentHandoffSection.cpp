@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -159,11 +160,21 @@ void AgentHandoffSection::setConnectionError(const std::optional<QString>& error
 
 void AgentHandoffSection::connectAgent() {
     const LocalAgent agent = LocalAgent::allCases().at(m_agent->currentIndex());
+    // One Connect at a time: the button waits until the desktop has answered.
+    m_connecting = true;
+    updateAvailability();
+    const auto answered = [section = QPointer<AgentHandoffSection>(this)](const QString& text) {
+        if (!section)
+            return;
+        section->m_connecting = false;
+        section->updateAvailability();
+        section->showFeedback(text);
+    };
     try {
-        showFeedback(AgentHandoff::connect(agent, m_appName, m_paths.executable, m_paths.directory,
-                                           m_workspace));
+        AgentHandoff::connect(agent, m_appName, m_paths.executable, m_paths.directory, m_workspace,
+                              answered);
     } catch (const AgentHandoff::Error& error) {
-        showFeedback(error.localizedDescription());
+        answered(error.localizedDescription());
     }
 }
 
@@ -194,6 +205,6 @@ void AgentHandoffSection::changeEvent(QEvent* event) {
 void AgentHandoffSection::updateAvailability() {
     const bool usable = m_accessEnabled && !m_connectionError;
     m_access->setChecked(m_accessEnabled);
-    m_connect->setEnabled(usable);
+    m_connect->setEnabled(usable && !m_connecting);
     m_copyRow->setEnabled(usable);
 }

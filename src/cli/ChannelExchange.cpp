@@ -3,10 +3,10 @@
 #include "AgentShared/AgentChannel.h"
 #include "AgentShared/AgentChannelFiles.h"
 #include "AgentShared/AgentRequest.h"
-#include "AgentShared/AgentUUID.h"
 #include "PendingRequest.h"
 #include "Platform/posix/DirectoryWatch.h"
 #include "Platform/posix/ProcessDescriptor.h"
+#include "Platform/posix/UUID.h"
 
 #include <cerrno>
 #include <climits>
@@ -74,7 +74,7 @@ HelperOutcome ChannelExchange::send(const std::vector<std::string>& arguments,
                                      "Cannot watch the Quorvel channel folder " + directory_ +
                                          ": " + watch.error().message() + ".");
     }
-    PendingRequest pending(directory_, AgentUUID::random().text(), {watch, app, stops});
+    PendingRequest pending(directory_, Posix::UUID::random().text(), {watch, app, stops});
     const std::string request = AgentRequest{connection->token, arguments}.encode();
     if (const auto error = AgentChannelFiles::publish(directory_, pending.requestName(), request)) {
         return HelperOutcome::failed(HelperExitStatus::requestFailed,

@@ -1,6 +1,7 @@
 #include "Platform/DefaultsFile.h"
 
 #include "PermissionBitsBind.h"
+#include "Platform/StandardError.h"
 #include "ScopedEnv.h"
 #include "TemporaryFolder.h"
 
@@ -378,6 +379,8 @@ TEST_F(DefaultsFileTest, EachFailureEpisodeIsToldOnceAndEndsWithAWrite) {
     ASSERT_TRUE(QDir().mkpath(domainPath()));
     DefaultsFile defaults(domainPath());
     Observed observed(defaults);
+    // Its lines as the app writes them.
+    StandardError::writeLinesPlain();
     CapturedErrors errors;
     for (int change = 0; change < 3; ++change)
         defaults.set("count", PlistValue::integer(change));

@@ -1,9 +1,8 @@
 #include "Views/AgentHandoffSection.h"
 
-#include "../UpdateKit/TestBundle.h"
-#include "../support/HandoffBundle.h"
 #include "Automation/AgentControl.h"
 #include "FakeDesktopOpeners.h"
+#include "HandoffBundle.h"
 #include "IdleUpdateDriver.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
@@ -12,6 +11,8 @@
 #include "RecordingAppHost.h"
 #include "RecordingWorkspace.h"
 #include "ScopedEnv.h"
+#include "TestBundle.h"
+#include "TestBus.h"
 #include "TestEnvironment.h"
 #include "Updates/AppUpdater.h"
 #include "Views/AgentSettingsView.h"
@@ -156,9 +157,13 @@ TEST(AgentHandoffSectionDesktopTest, AFailingOpenerShowsTheManualTexts) {
         AgentHandoffSection::Paths{QString::fromStdString(bundle.executable()), directory},
         workspace);
     section.setAccessEnabled(true);
+    // Connect waits for the desktop's answer with the button disabled, and the window goes on.
     const auto connectTo = [&](const char* client) {
         find<QComboBox>(section, "agent-choice")->setCurrentText(QString::fromLatin1(client));
-        find<QPushButton>(section, "open-agent")->click();
+        auto* connect = find<QPushButton>(section, "open-agent");
+        connect->click();
+        EXPECT_FALSE(connect->isEnabled());
+        EXPECT_TRUE(waitUntil([&] { return connect->isEnabled(); }, std::chrono::seconds(60)));
         return find<QLabel>(section, "agent-handoff-status")->text();
     };
 

@@ -1,8 +1,8 @@
 #include "Views/ZoneListView.h"
 
-#include "../UpdateKit/TestBundle.h"
 #include "IdleUpdateDriver.h"
 #include "ScriptedLocationSource.h"
+#include "TestBundle.h"
 #include "Updates/AppUpdater.h"
 #include "Views/AddCityView.h"
 #include "Views/CityResultRow.h"
