@@ -214,8 +214,8 @@ SingleInstanceGuard::Claim SingleInstanceGuard::claim(const QStringList& argumen
         return handOver(arguments) ? Claim::handedOver : (listen(), Claim::running);
     }
     if (turn == Turn::othersStillDeciding) {
-        StandardError::tell(QStringLiteral(
-            "earlier launches still wait for a Quorvel that does not answer; this launch ends"));
+        StandardError::tell(instanceLog, QStringLiteral("earlier launches still wait for a Quorvel "
+                                                        "that does not answer; this launch ends"));
         return Claim::unanswered;
     }
     const bool first = lock(running, LOCK_EX | LOCK_NB);
