@@ -111,6 +111,13 @@ TEST(ReleaseNotesSanitizerTest, StructureIsBoundedAndTheTextKept) {
         {"LongList", "<ul>" + repeated("<li>#", items + 5), "<li>", items},
         {"LongTable", "<table>" + repeated("<tr><td>#", items + 5), "<tr>", items},
         {"WideRow", "<table><tr>" + repeated("<td>#", items + 5), "<td>", items},
+        {"ManyCells", "<table>" + repeated("<tr>" + repeated("<td>#", 100), 64), "<td>", 2000},
+        {"RowsOfManyCells", "<table>" + repeated("<tr>" + repeated("<td>#", 100), 64), "<tr>", 20},
+        // Layout gives each row as many cells as the widest.
+        {"ShortRowsCountAsWideOnes",
+         "<table><tr>" + repeated("<td>#", items) + repeated("<tr>#", items - 1), "<tr>", 2},
+        {"CellsOfAllTables", repeated("<table><tr>" + repeated("<td>#", 500) + "</table>", 10),
+         "<td>", 2000},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -118,6 +125,46 @@ TEST(ReleaseNotesSanitizerTest, StructureIsBoundedAndTheTextKept) {
         EXPECT_EQ(occurrences(result, testCase.element), testCase.kept);
         EXPECT_LE(nesting(result), depth);
         EXPECT_EQ(occurrences(result, "#"), occurrences(testCase.html, "#"));
+        EXPECT_EQ(sanitized(result), result) << "a second pass keeps all";
+    }
+    ASSERT_EQ(ReleaseNotesSanitizer::maximumCells, 2000);
+}
+
+// A letter with thousands of combining marks is one cluster, which layout takes seconds over.
+// Runs of combining characters are cut at 30, as written or as character references, across
+// markup, and whatever a joiner joins counts as combining too.
+TEST(ReleaseNotesSanitizerTest, CombiningRunsAreCutShort) {
+    const std::string acute = "\u0301";
+    const std::string joiner = "\u200d";
+    const std::string thumb = "\U0001F44D";
+    struct Case {
+        const char* name;
+        std::string html;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"Marks", "a" + repeated(acute, 40) + "b", "a" + repeated(acute, 30) + "b"},
+        {"ThirtyMarksStay", "a" + repeated(acute, 30) + "b", "a" + repeated(acute, 30) + "b"},
+        {"EachLetterHasItsOwnRun", repeated("a" + repeated(acute, 30), 3),
+         repeated("a" + repeated(acute, 30), 3)},
+        {"WordsWithAccents", "re\u0301sume\u0301 Vie\u0323\u0302t",
+         "re\u0301sume\u0301 Vie\u0323\u0302t"},
+        {"AcrossMarkup", "a" + repeated(acute, 20) + "<b>" + repeated(acute, 20) + "</b>",
+         "a" + repeated(acute, 20) + "<b>" + repeated(acute, 10) + "</b>"},
+        {"DecimalReferences", "a" + repeated("&#769;", 40), "a" + repeated("&#769;", 30)},
+        {"HexadecimalReferences", "a" + repeated("&#X301;", 20) + repeated(acute, 20),
+         "a" + repeated("&#X301;", 20) + repeated(acute, 10)},
+        {"Joiners", "a" + repeated("&zwj;", 40), "a" + repeated("&zwj;", 30)},
+        {"EmojiJoinedIntoOne", repeated(thumb + joiner, 40), repeated(thumb + joiner, 15) + thumb},
+        {"OtherReferencesAreLetters", repeated("&amp;" + repeated(acute, 30), 2) + "&lt;",
+         repeated("&amp;" + repeated(acute, 30), 2) + "&lt;"},
+        {"LiteralLessThanIsALetter", "a" + repeated(acute, 30) + "<3" + repeated(acute, 30),
+         "a" + repeated(acute, 30) + "&lt;3" + repeated(acute, 30)},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(sanitized(testCase.html), testCase.expected);
+        EXPECT_EQ(sanitized(testCase.expected), testCase.expected) << "a second pass keeps all";
     }
 }
 
