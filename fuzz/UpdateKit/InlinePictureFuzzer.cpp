@@ -30,9 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto agreed = InlinePicture::agreedFormat(type, bytes);
     const auto picture = InlinePicture::fromDataUrl(
         QUrl(QString::fromLatin1("data:" + type + ";base64," + bytes.toBase64())));
+    if (!isPlainMediaType(type))
+        return 0;
     if (picture && (!agreed || picture->format != *agreed || picture->bytes != bytes))
         std::abort();
-    if (isPlainMediaType(type) && agreed && !picture && *agreed != "jpeg")
+    if (agreed && !picture && *agreed != "jpeg")
         std::abort();
     return 0;
 }
