@@ -52,9 +52,8 @@ void CombiningRunBound::append(QStringView text, QString& out) {
         const Character character = characterAt(text, at);
         const bool combining = QChar::isMark(character.value) ||
                                character.value == zeroWidthJoiner ||
-                               character.value == zeroWidthNonJoiner || m_afterJoiner;
+                               character.value == zeroWidthNonJoiner;
         m_run = combining ? m_run + 1 : 0;
-        m_afterJoiner = character.value == zeroWidthJoiner;
         if (m_run <= maximumRun)
             out += text.sliced(at, character.length);
         at += character.length;

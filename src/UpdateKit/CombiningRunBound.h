@@ -7,8 +7,8 @@ namespace UpdateKit {
 
 // Passes text of HTML on with runs of combining characters cut short. A letter followed by
 // thousands of combining marks is one cluster, which text layout shapes and measures as a whole,
-// in time that grows faster than its length. Combining here: marks, the zero-width joiner and
-// non-joiner, and whatever follows a joiner (which joins emoji into one cluster). Character
+// in time that grows faster than its length. Combining here: marks and the zero-width joiner and
+// non-joiner, each by itself, so that the text given again comes out the same. Character
 // references (&#769;, &#x301;, &zwj;) count as the characters they name. At most maximumRun such
 // characters in a row are kept, as Unicode's stream-safe text format allows; the rest are left
 // out. The run goes on across calls, since markup between two parts of the text does not end a
@@ -21,7 +21,6 @@ public:
 
 private:
     int m_run = 0;
-    bool m_afterJoiner = false;
 };
 
 } // namespace UpdateKit

@@ -241,7 +241,8 @@ private:
     // Closes what the element ends implicitly, and tells whether it may open where it is.
     bool fits(const Element& element, const Tag& tag) {
         if (is(element, "img"))
-            return tag.src && tag.src->trimmed().startsWith(u"data:", Qt::CaseInsensitive);
+            return tag.src && tag.src->trimmed().startsWith(u"data:", Qt::CaseInsensitive) &&
+                   m_images++ < maximumImages;
         if (element.kind == Kind::block || element.kind == Kind::list ||
             element.kind == Kind::table || is(element, "hr"))
             closeSibling([](const Element& open) { return is(open, "p"); },
@@ -381,6 +382,7 @@ private:
     QString m_out;
     std::vector<Open> m_stack;
     qint64 m_cellsOfEarlierTables = 0;
+    int m_images = 0;
     CombiningRunBound m_combiningRuns;
 };
 

@@ -14,6 +14,8 @@ inline constexpr int maximumItems = 1000;
 // Cells of all tables together, each table counted as its rows times its widest row (layout fills
 // the shorter rows up): laying out a cell takes tens of microseconds.
 inline constexpr qint64 maximumCells = 2000;
+// Images of the notes: the rich-text importer goes over the whole paragraph again for each one.
+inline constexpr int maximumImages = 32;
 
 // The release notes of a feed item (HTML from a server that is not trusted) rewritten as plain
 // formatting that can be shown at once: paragraphs, headings, lists, quotes, preformatted text,

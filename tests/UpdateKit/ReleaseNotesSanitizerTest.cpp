@@ -118,6 +118,7 @@ TEST(ReleaseNotesSanitizerTest, StructureIsBoundedAndTheTextKept) {
          "<table><tr>" + repeated("<td>#", items) + repeated("<tr>#", items - 1), "<tr>", 2},
         {"CellsOfAllTables", repeated("<table><tr>" + repeated("<td>#", 500) + "</table>", 10),
          "<td>", 2000},
+        {"Images", repeated(R"(<img src="data:,x"><img src="/dev/zero">#)", 40), "<img", 32},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -128,11 +129,12 @@ TEST(ReleaseNotesSanitizerTest, StructureIsBoundedAndTheTextKept) {
         EXPECT_EQ(sanitized(result), result) << "a second pass keeps all";
     }
     ASSERT_EQ(ReleaseNotesSanitizer::maximumCells, 2000);
+    ASSERT_EQ(ReleaseNotesSanitizer::maximumImages, 32);
 }
 
 // A letter with thousands of combining marks is one cluster, which layout takes seconds over.
 // Runs of combining characters are cut at 30, as written or as character references, across
-// markup, and whatever a joiner joins counts as combining too.
+// markup.
 TEST(ReleaseNotesSanitizerTest, CombiningRunsAreCutShort) {
     const std::string acute = "\u0301";
     const std::string joiner = "\u200d";
@@ -155,7 +157,8 @@ TEST(ReleaseNotesSanitizerTest, CombiningRunsAreCutShort) {
         {"HexadecimalReferences", "a" + repeated("&#X301;", 20) + repeated(acute, 20),
          "a" + repeated("&#X301;", 20) + repeated(acute, 10)},
         {"Joiners", "a" + repeated("&zwj;", 40), "a" + repeated("&zwj;", 30)},
-        {"EmojiJoinedIntoOne", repeated(thumb + joiner, 40), repeated(thumb + joiner, 15) + thumb},
+        {"JoinersAndMarks", thumb + repeated(joiner + acute, 20) + thumb,
+         thumb + repeated(joiner + acute, 15) + thumb},
         {"OtherReferencesAreLetters", repeated("&amp;" + repeated(acute, 30), 2) + "&lt;",
          repeated("&amp;" + repeated(acute, 30), 2) + "&lt;"},
         {"LiteralLessThanIsALetter", "a" + repeated(acute, 30) + "<3" + repeated(acute, 30),

@@ -465,6 +465,8 @@ protected:
         writeNotes("table.html", "<table>" + repeated("<tr>" + repeated("<td>", 1000), 64));
         // One letter and combining acute accents.
         writeNotes("combining.html", "a" + repeated("\xcc\x81", 131'000));
+        // Each picture has the importer go over its paragraph again.
+        writeNotes("pictures.html", repeated(R"(<img src="data:x">)", 14'000));
     }
     void writeNotes(const std::string& name, const std::string& html) {
         ASSERT_LE(html.size(), std::size_t(256 * 1024)) << name << " fits the feed's bound";
@@ -551,6 +553,7 @@ TEST_F(HostileFeedTextTest, FeedTextsAreShownAsTextWithoutOpeningFilesOrHanging)
         {"JpegOfManyScans", withNotes("scans.html"), false},
         {"TableOfManyCells", withNotes("table.html"), false},
         {"LetterWithManyCombiningMarks", withNotes("combining.html"), false},
+        {"ManyPictures", withNotes("pictures.html"), false},
         {"Version",
          {"item", key, archive, "--version", "2.0<img src=\"/dev/zero\">", "--url", url},
          false},
