@@ -1,6 +1,6 @@
 #include "ReleaseNotesSanitizer.h"
 
-#include "CombiningRunBound.h"
+#include "TextRunBound.h"
 
 #include <algorithm>
 #include <optional>
@@ -104,7 +104,7 @@ public:
             qsizetype markup = m_html.indexOf(u'<', m_pos);
             if (markup < 0)
                 markup = m_html.size();
-            m_combiningRuns.append(m_html.sliced(m_pos, markup - m_pos), m_out);
+            m_textRuns.append(m_html.sliced(m_pos, markup - m_pos), m_out);
             m_pos = markup;
             if (m_pos < m_html.size())
                 readMarkup();
@@ -144,7 +144,7 @@ private:
         if (name >= m_html.size() || !isAsciiLetter(m_html[name])) {
             if (isEnd)
                 return skipPast(u">");
-            m_combiningRuns.append(u"&lt;", m_out);
+            m_textRuns.append(u"&lt;", m_out);
             ++m_pos;
             return;
         }
@@ -223,7 +223,7 @@ private:
             return skipPast(u">");
         }
         const Element* element = known(tag.name);
-        if (!element || !fits(*element, tag))
+        if (!element || !fits(*element, tag) || !blockCounted(*element))
             return;
         m_out += u'<';
         m_out += QLatin1String(element->name);
@@ -289,6 +289,14 @@ private:
             if (boundary(*m_stack[i].element))
                 return;
         }
+    }
+
+    // Whether a paragraph, heading, quote, list or item still fits within maximumBlocks; counts it
+    // when it does. Other elements are no blocks of their own.
+    bool blockCounted(const Element& element) {
+        if (element.kind != Kind::block && element.kind != Kind::list && element.kind != Kind::item)
+            return true;
+        return m_blocks++ < maximumBlocks;
     }
 
     // The innermost open list, item, table, row or cell.
@@ -383,7 +391,8 @@ private:
     std::vector<Open> m_stack;
     qint64 m_cellsOfEarlierTables = 0;
     int m_images = 0;
-    CombiningRunBound m_combiningRuns;
+    int m_blocks = 0;
+    TextRunBound m_textRuns;
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "CombiningRunBound.h"
+#include "TextRunBound.h"
 
 namespace UpdateKit {
 
@@ -45,16 +45,44 @@ Character characterAt(QStringView text, qsizetype at) {
     return {first.unicode(), 1};
 }
 
+// Left to right, right to left, or a number (which runs apart inside right-to-left text).
+int directionClass(char32_t character) {
+    switch (QChar::direction(character)) {
+    case QChar::DirL:
+        return 0;
+    case QChar::DirR:
+    case QChar::DirAL:
+        return 1;
+    case QChar::DirEN:
+    case QChar::DirAN:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
 } // namespace
 
-void CombiningRunBound::append(QStringView text, QString& out) {
-    for (qsizetype at = 0; at < text.size();) {
+bool TextRunBound::startsARun(char32_t character) {
+    const int direction = directionClass(character);
+    if (direction < 0)
+        return false;
+    const int kind = QChar::script(character) * 3 + direction;
+    const bool changed = m_runKind >= 0 && kind != m_runKind;
+    m_runKind = kind;
+    return changed;
+}
+
+void TextRunBound::append(QStringView text, QString& out) {
+    for (qsizetype at = 0; at < text.size() && m_runChanges <= maximumRunChanges;) {
         const Character character = characterAt(text, at);
         const bool combining = QChar::isMark(character.value) ||
                                character.value == zeroWidthJoiner ||
                                character.value == zeroWidthNonJoiner;
-        m_run = combining ? m_run + 1 : 0;
-        if (m_run <= maximumRun)
+        m_combiningRun = combining ? m_combiningRun + 1 : 0;
+        if (startsARun(character.value) && ++m_runChanges > maximumRunChanges)
+            return;
+        if (m_combiningRun <= maximumCombiningRun)
             out += text.sliced(at, character.length);
         at += character.length;
     }
