@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -467,6 +469,10 @@ protected:
         writeNotes("combining.html", "a" + repeated("\xcc\x81", 131'000));
         // Each picture has the importer go over its paragraph again.
         writeNotes("pictures.html", repeated(R"(<img src="data:x">)", 14'000));
+        // Each change between Latin and Arabic letters is a run of its own.
+        writeNotes("scripts.html", repeated("a\xd8\xa8", 80'000));
+        writeNotes("items.html", repeated("<ul>" + repeated("<li>", 1000) + "</ul>", 63));
+        writeNotes("paragraphs.html", repeated("<p>", 80'000));
     }
     void writeNotes(const std::string& name, const std::string& html) {
         ASSERT_LE(html.size(), std::size_t(256 * 1024)) << name << " fits the feed's bound";
@@ -490,23 +496,25 @@ protected:
         return writer >= 0;
     }
 
-    // Sends `status` (and `updates status`, for the phase) until the update is shown and a few
-    // times after; the slowest answer. An unanswered command counts as the helper's whole wait.
-    std::chrono::milliseconds slowestStatusWhileTheUpdateIsShown() {
+    // Runs `action` while another thread sends `status` one after another, so that whatever
+    // holds the app meanwhile holds an answer; the slowest answer. One not answered at all counts
+    // as an hour.
+    std::chrono::milliseconds slowestStatusDuring(const std::function<void()>& action) {
         using namespace std::chrono;
+        std::atomic<bool> done = false;
         milliseconds slowest{0};
-        int answersWhileShown = 0;
-        const auto deadline = steady_clock::now() + seconds(30);
-        while (answersWhileShown < 5 && steady_clock::now() < deadline) {
-            const auto sent = steady_clock::now();
-            const HelperRun status = quorvel({"status"});
-            slowest = std::max(slowest, duration_cast<milliseconds>(steady_clock::now() - sent));
-            const HelperRun update = quorvel({"updates", "status"});
-            if (status.status != 0 || update.status != 0)
-                return hours(1);
-            if (json::parse(update.standardOutput)["phase"] == "available")
-                ++answersWhileShown;
-        }
+        std::thread sender([&] {
+            while (!done) {
+                const auto sent = steady_clock::now();
+                const bool answered = quorvel({"status"}).status == 0;
+                slowest = std::max(
+                    slowest,
+                    answered ? duration_cast<milliseconds>(steady_clock::now() - sent) : hours(1));
+            }
+        });
+        action();
+        done = true;
+        sender.join();
         return slowest;
     }
     // The most memory the installed app has held, from its /proc entry.
@@ -554,6 +562,9 @@ TEST_F(HostileFeedTextTest, FeedTextsAreShownAsTextWithoutOpeningFilesOrHanging)
         {"TableOfManyCells", withNotes("table.html"), false},
         {"LetterWithManyCombiningMarks", withNotes("combining.html"), false},
         {"ManyPictures", withNotes("pictures.html"), false},
+        {"AlternatingScripts", withNotes("scripts.html"), false},
+        {"ManyListItems", withNotes("items.html"), false},
+        {"ManyParagraphs", withNotes("paragraphs.html"), false},
         {"Version",
          {"item", key, archive, "--version", "2.0<img src=\"/dev/zero\">", "--url", url},
          false},
@@ -577,10 +588,16 @@ TEST_F(HostileFeedTextTest, FeedTextsAreShownAsTextWithoutOpeningFilesOrHanging)
             scheduleCheckAtStart(false);
         writeFeed(releaseTool(testCase.item));
         startApp();
-        if (!testCase.scheduled)
-            command({"updates", "check"});
-        EXPECT_LT(slowestStatusWhileTheUpdateIsShown().count(), 1000) << "milliseconds";
-        ASSERT_TRUE(reach("available")) << log();
+        bool shown = false;
+        const auto slowest = slowestStatusDuring([&] {
+            if (!testCase.scheduled)
+                command({"updates", "check"});
+            shown = reach("available");
+            for (int answer = 0; answer < 3; ++answer)
+                quorvel({"status"});
+        });
+        ASSERT_TRUE(shown) << log();
+        EXPECT_LT(slowest.count(), 1000) << "milliseconds";
         EXPECT_EQ(quorvel({"status"}).status, 0) << "the app answers with the update shown";
         EXPECT_FALSE(fifoHasAReader());
         const long peak = peakResidentMebibytes();
