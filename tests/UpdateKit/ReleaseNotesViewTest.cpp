@@ -106,6 +106,11 @@ TEST(ReleaseNotesViewTest, InlineImagesAreShownWithinTheMemoryBudget) {
     ReleaseNotesView view(workspace);
     EXPECT_EQ(shownSize(view, dataUrl(filled(4, 3), "PNG", "image/png")), QSize(4, 3));
     EXPECT_EQ(shownSize(view, dataUrl(filled(5, 2), "JPEG", "image/jpeg")), QSize(5, 2));
+    // Two pixels of colour 0, written by hand: Qt writes no GIF.
+    const std::string gif("GIF89a\x02\0\x01\0\x80\0\0\0\0\0\xff\xff\xff"
+                          ",\0\0\0\0\x02\0\x01\0\0\x02\x02\x04\x0a\0;",
+                          35);
+    EXPECT_EQ(shownSize(view, dataUrl(gif, "image/gif")), QSize(2, 1));
     EXPECT_EQ(shownSize(view, QStringLiteral("data:image/svg+xml,%3Csvg xmlns=%22http://www.w3.org"
                                              "/2000/svg%22 width=%228%22 height=%228%22/%3E")),
               QSize(1, 1))
