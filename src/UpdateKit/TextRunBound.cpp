@@ -1,5 +1,7 @@
 #include "TextRunBound.h"
 
+#include <algorithm>
+
 namespace UpdateKit {
 
 namespace {
