@@ -4,11 +4,13 @@
 #include "ReleaseTool.h"
 #include "TemporaryFolder.h"
 #include "TestArchive.h"
+#include "TestPictures.h"
 #include "UpdateServer.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -22,6 +24,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -445,8 +448,9 @@ TEST_F(UpdateEndToEndTest, WithoutAutomaticDownloadsTheScheduledCheckPrompts) {
 }
 
 // Feed texts that name files in <img src>: a FIFO, whose open blocks until a writer comes, and
-// /dev/zero, which never ends; and notes whose layout would never end. The app shows the texts as
-// text, opens neither file and keeps answering.
+// /dev/zero, which never ends; SVG pictures that name files or inflate without bound; and notes
+// whose decoding or layout would take seconds or never end. The app shows the texts as text,
+// opens no file, keeps its memory and answers `status` within a second all the while.
 class HostileFeedTextTest : public UpdateEndToEndTest {
 protected:
     void SetUp() override {
@@ -458,6 +462,30 @@ protected:
             << "\"><img src=\"/dev/zero\"><img src=\"file:///dev/zero\">";
         // Rich-text layout doubles its time with each nested table.
         std::ofstream(root.file("deep.html")) << repeated("<table><tr><td>", 40) << "deep";
+        const std::string svg = TestPictures::svgNaming({fifo, "/etc/hostname"});
+        writeNotes("svg.html", picture("image/svg+xml", svg) + picture("image/png", svg));
+        // 27 KB that inflate to 20 MiB of elements, each of which the SVG reader keeps.
+        writeNotes("svgz.html", picture("image/svg+xml", TestPictures::svgzBomb(20)));
+        // Within the pixel budget; every one of its empty scans is decoded over the whole picture.
+        writeNotes("scans.html",
+                   picture("image/jpeg", TestPictures::progressiveJpeg(2048, 18'000)));
+        writeNotes("table.html", "<table>" + repeated("<tr>" + repeated("<td>", 1000), 64));
+        // One letter and combining acute accents.
+        writeNotes("combining.html", "a" + repeated("\xcc\x81", 131'000));
+        // Each picture has the importer go over its paragraph again.
+        writeNotes("pictures.html", repeated(R"(<img src="data:x">)", 14'000));
+        // Each change between Latin and Arabic letters is a run of its own.
+        writeNotes("scripts.html", repeated("a\xd8\xa8", 80'000));
+        writeNotes("items.html", repeated("<ul>" + repeated("<li>", 1000) + "</ul>", 63));
+        writeNotes("paragraphs.html", repeated("<p>", 80'000));
+    }
+    void writeNotes(const std::string& name, const std::string& html) {
+        ASSERT_LE(html.size(), std::size_t(256 * 1024)) << name << " fits the feed's bound";
+        std::ofstream(root.file(name)) << "<p>Notes</p>" << html;
+    }
+    static std::string picture(const std::string& type, const std::string& bytes) {
+        return "<img src=\"data:" + type + ";base64," +
+               QByteArray::fromStdString(bytes).toBase64().toStdString() + "\">";
     }
     static std::string repeated(const std::string& text, int count) {
         std::string result;
@@ -471,6 +499,43 @@ protected:
         if (writer >= 0)
             ::close(writer);
         return writer >= 0;
+    }
+
+    // Runs `action` while another thread sends `status` one after another, so that whatever
+    // holds the app meanwhile holds an answer; the slowest answer. One not answered at all counts
+    // as an hour.
+    std::chrono::milliseconds slowestStatusDuring(const std::function<void()>& action) {
+        using namespace std::chrono;
+        std::atomic<bool> done = false;
+        milliseconds slowest{0};
+        std::thread sender([&] {
+            while (!done) {
+                const auto sent = steady_clock::now();
+                const bool answered = quorvel({"status"}).status == 0;
+                slowest = std::max(
+                    slowest,
+                    answered ? duration_cast<milliseconds>(steady_clock::now() - sent) : hours(1));
+            }
+        });
+        action();
+        done = true;
+        sender.join();
+        return slowest;
+    }
+    // The most memory the installed app has held, from its /proc entry.
+    long peakResidentMebibytes() const {
+        const fs::path program = fs::canonical(installed + "/Contents/MacOS/Quorvel");
+        for (pid_t child : children()) {
+            std::error_code error;
+            if (fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error) != program)
+                continue;
+            std::ifstream status("/proc/" + std::to_string(child) + "/status");
+            for (std::string line; std::getline(status, line);) {
+                if (line.starts_with("VmHWM:"))
+                    return std::stol(line.substr(6)) / 1024;
+            }
+        }
+        return -1;
     }
 
     const std::string fifo = root.file("fifo");
@@ -487,14 +552,24 @@ TEST_F(HostileFeedTextTest, FeedTextsAreShownAsTextWithoutOpeningFilesOrHanging)
     const std::string key = root.file("private.key");
     const std::string url = server.url("2.0.tar");
     // quorvel-release escapes the texts, so the feed holds e.g. &lt;img src=...&gt;.
+    const auto withNotes = [&](const std::string& file) {
+        return std::vector<std::string>{"item",  key, archive,        "--version",    "2.0",
+                                        "--url", url, "--notes-file", root.file(file)};
+    };
     const std::vector<Case> cases = {
         {"NotesOfAUserCheck",
          {"item", key, archive, "--version", "2.0", "--url", url, "--notes-file", notes},
          false},
-        {"NotesNestedDeeply",
-         {"item", key, archive, "--version", "2.0", "--url", url, "--notes-file",
-          root.file("deep.html")},
-         false},
+        {"NotesNestedDeeply", withNotes("deep.html"), false},
+        {"SvgNamingAFifoAndAFile", withNotes("svg.html"), false},
+        {"SvgzBomb", withNotes("svgz.html"), false},
+        {"JpegOfManyScans", withNotes("scans.html"), false},
+        {"TableOfManyCells", withNotes("table.html"), false},
+        {"LetterWithManyCombiningMarks", withNotes("combining.html"), false},
+        {"ManyPictures", withNotes("pictures.html"), false},
+        {"AlternatingScripts", withNotes("scripts.html"), false},
+        {"ManyListItems", withNotes("items.html"), false},
+        {"ManyParagraphs", withNotes("paragraphs.html"), false},
         {"Version",
          {"item", key, archive, "--version", "2.0<img src=\"/dev/zero\">", "--url", url},
          false},
@@ -506,6 +581,10 @@ TEST_F(HostileFeedTextTest, FeedTextsAreShownAsTextWithoutOpeningFilesOrHanging)
          {"info-item", "--version", "3.0", "--link", "https://example.org/3.0", "--notes-file",
           notes},
          true},
+        {"InformationOnlySvgOnAScheduledCheck",
+         {"info-item", "--version", "3.0", "--link", "https://example.org/3.0", "--notes-file",
+          root.file("svg.html")},
+         true},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -514,11 +593,21 @@ TEST_F(HostileFeedTextTest, FeedTextsAreShownAsTextWithoutOpeningFilesOrHanging)
             scheduleCheckAtStart(false);
         writeFeed(releaseTool(testCase.item));
         startApp();
-        if (!testCase.scheduled)
-            command({"updates", "check"});
-        ASSERT_TRUE(reach("available")) << log();
+        bool shown = false;
+        const auto slowest = slowestStatusDuring([&] {
+            if (!testCase.scheduled)
+                command({"updates", "check"});
+            shown = reach("available");
+            for (int answer = 0; answer < 3; ++answer)
+                quorvel({"status"});
+        });
+        ASSERT_TRUE(shown) << log();
+        EXPECT_LT(slowest.count(), 1000) << "milliseconds";
         EXPECT_EQ(quorvel({"status"}).status, 0) << "the app answers with the update shown";
         EXPECT_FALSE(fifoHasAReader());
+        const long peak = peakResidentMebibytes();
+        EXPECT_GT(peak, 0) << "the app's memory was found";
+        EXPECT_LT(peak, 300) << "MiB";
         const std::string version = command({"updates", "status"})["version"];
         EXPECT_EQ(version, testCase.item[testCase.item[0] == "item" ? 4 : 2]) << "kept as it is";
         app.reset();
