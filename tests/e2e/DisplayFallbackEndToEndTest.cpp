@@ -3,11 +3,15 @@
 #include "TemporaryFolder.h"
 #include "UnixSocketFile.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -27,6 +31,45 @@ std::string unusedDisplay() {
     }
     return ":" + std::to_string(number);
 }
+
+// The notes the app wrote on standard error, and how many lines it wrote in all.
+struct Errors {
+    std::vector<std::string> notes;
+    int lines = 0;
+};
+
+Errors errorsOf(const std::string& output) {
+    Errors errors;
+    std::istringstream text(readFile(output + ".stderr"));
+    for (std::string line; std::getline(text, line); ++errors.lines) {
+        if (line.rfind("Quorvel: ", 0) == 0) {
+            errors.notes.push_back(line);
+        }
+    }
+    return errors;
+}
+
+// An X server of the test's own (Xvfb) on a display number it picks itself, serving once it has
+// written that number.
+class XServer {
+public:
+    explicit XServer(const std::string& outputPrefix)
+        : m_process({{"PATH", "/usr/bin:/bin"}}, {"-displayfd", "1", "-nolisten", "tcp"},
+                    outputPrefix, "/usr/bin/Xvfb") {
+        const std::string output = outputPrefix + ".stdout";
+        if (!eventually([&] { return readFile(output).find('\n') != std::string::npos; })) {
+            throw std::runtime_error("Xvfb did not start: " + readFile(outputPrefix + ".stderr"));
+        }
+        m_display = ":" + readFile(output).substr(0, readFile(output).find('\n'));
+    }
+    ~XServer() { m_process.signal(SIGCONT); }
+    const std::string& display() const { return m_display; }
+    void stop() { m_process.signal(SIGSTOP); }
+
+private:
+    AppProcess m_process;
+    std::string m_display;
+};
 
 } // namespace
 
@@ -60,6 +103,10 @@ TEST_F(DisplayFallbackEndToEndTest, AnUnreachableDisplayLeavesTheAppRunningOffsc
         {"both gone", {{"DISPLAY", display}, {"WAYLAND_DISPLAY", "wayland-gone"}}},
         {"Wayland asked for, no compositor", {{"QT_QPA_PLATFORM", "wayland"}}},
         {"X11 asked for, no X server", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display}}},
+        {"Wayland asked for in capitals", {{"QT_QPA_PLATFORM", "Wayland"}}},
+        {"X11 asked for in capitals", {{"QT_QPA_PLATFORM", "XCB"}, {"DISPLAY", display}}},
+        {"a platform Qt does not know", {{"QT_QPA_PLATFORM", "nonesuch"}}},
+        {"no display at all", {}},
     };
     int launch = 0;
     for (const auto& c : cases) {
@@ -70,15 +117,28 @@ TEST_F(DisplayFallbackEndToEndTest, AnUnreachableDisplayLeavesTheAppRunningOffsc
         EXPECT_TRUE(eventually([&] { return helper.run({"status"}).status == 0; }))
             << c.name << ": " << readFile(output + ".stderr");
         EXPECT_TRUE(app.running()) << c.name;
-        std::istringstream errors(readFile(output + ".stderr"));
-        int notes = 0;
-        for (std::string line; std::getline(errors, line);) {
-            if (line.rfind("Quorvel: ", 0) == 0) {
-                ++notes;
-                EXPECT_NE(line.find("offscreen platform"), std::string::npos) << line;
-            }
-        }
-        EXPECT_EQ(notes, 1) << c.name;
+        const Errors errors = errorsOf(output);
+        // The one note is all the app says: nothing of Qt's about the offscreen platform.
+        ASSERT_EQ(errors.notes.size(), 1u) << c.name;
+        EXPECT_NE(errors.notes[0].find("offscreen platform"), std::string::npos) << errors.notes[0];
+        EXPECT_EQ(errors.lines, 1) << c.name << ": " << readFile(output + ".stderr");
         app.stop();
     }
+}
+
+// A stopped X server takes the connection and never answers: the app does not wait for it.
+TEST_F(DisplayFallbackEndToEndTest, AStoppedXServerDoesNotHoldUpTheStart) {
+    XServer xServer(root.file("xvfb"));
+    xServer.stop();
+    AppProcess::Environment environment = AppProcess::isolatedEnvironment(root.path());
+    environment["DISPLAY"] = xServer.display();
+    const std::string output = root.file("app");
+    AppProcess app(environment, {}, output);
+    EXPECT_TRUE(eventually([&] { return helper.run({"status"}).status == 0; }))
+        << readFile(output + ".stderr");
+    const Errors errors = errorsOf(output);
+    ASSERT_EQ(errors.notes.size(), 1u) << readFile(output + ".stderr");
+    EXPECT_NE(errors.notes[0].find("no X server answers at DISPLAY=" + xServer.display()),
+              std::string::npos)
+        << errors.notes[0];
 }
