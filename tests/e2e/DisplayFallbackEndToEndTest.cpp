@@ -71,6 +71,23 @@ private:
     std::string m_display;
 };
 
+// The processes whose environment has HOME=`home`: what an app given that home started and left
+// behind, since programs inherit the environment. Each is stopped once found.
+std::vector<std::string> stopProcessesOf(const std::string& home) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string environment = readFile(entry.path() / "environ");
+        if (environment.find('\0' + std::string("HOME=") + home + '\0') == std::string::npos &&
+            environment.rfind("HOME=" + home + '\0', 0) != 0) {
+            continue;
+        }
+        const std::string pid = entry.path().filename().string();
+        found.push_back(pid + " " + readFile(entry.path() / "cmdline").c_str());
+        ::kill(std::stoi(pid), SIGTERM);
+    }
+    return found;
+}
+
 } // namespace
 
 // The app never aborts for want of a display: with a display that cannot be reached it runs on
@@ -141,4 +158,23 @@ TEST_F(DisplayFallbackEndToEndTest, AStoppedXServerDoesNotHoldUpTheStart) {
     EXPECT_NE(errors.notes[0].find("no X server answers at DISPLAY=" + xServer.display()),
               std::string::npos)
         << errors.notes[0];
+}
+
+// Under X without a session bus the app starts no bus of its own (libdbus would autolaunch one
+// through dbus-launch, and it would outlive the app).
+TEST_F(DisplayFallbackEndToEndTest, NoBusIsStartedWhereThereIsNone) {
+    XServer xServer(root.file("xvfb"));
+    AppProcess::Environment environment = AppProcess::isolatedEnvironment(root.path());
+    environment["DISPLAY"] = xServer.display();
+    const std::string output = root.file("app");
+    {
+        AppProcess app(environment, {}, output);
+        ASSERT_TRUE(eventually([&] { return helper.run({"status"}).status == 0; }))
+            << readFile(output + ".stderr");
+        EXPECT_TRUE(errorsOf(output).notes.empty()) << readFile(output + ".stderr");
+        EXPECT_EQ(helper.run({"app", "settings"}).status, 0);
+        app.stop();
+    }
+    const std::vector<std::string> left = stopProcessesOf(environment["HOME"]);
+    EXPECT_TRUE(left.empty()) << left.front();
 }
