@@ -71,8 +71,8 @@ Posix::FileDescriptor connectOverTcp(const char* host, int port, Clock::time_poi
     return Posix::FileDescriptor();
 }
 
-// Where xcb connects for a display: a local display's abstract socket, then its socket file; a
-// socket path given as the host; else TCP port 6000 + the display's number.
+// Where xcb connects for a display: a local display's abstract socket, then its socket file; else
+// TCP port 6000 + the display's number on the host.
 Posix::FileDescriptor connectToXServer(const std::string& host, int number,
                                        Clock::time_point deadline) {
     if (host.empty() || host == "unix") {
@@ -82,9 +82,10 @@ Posix::FileDescriptor connectToXServer(const std::string& host, int number,
         return socket.isOpen() ? std::move(socket)
                                : Posix::LocalSocket::connectTo(path, left(deadline));
     }
-    if (host.front() == '/')
-        return Posix::LocalSocket::connectTo(host, left(deadline));
-    return connectOverTcp(host.c_str(), 6000 + number, deadline);
+    // An IPv6 address stands in brackets ("[::1]:0").
+    const bool bracketed = host.size() > 2 && host.front() == '[' && host.back() == ']';
+    return connectOverTcp((bracketed ? host.substr(1, host.size() - 2) : host).c_str(),
+                          6000 + number, deadline);
 }
 
 // The connection setup of X11 protocol 11.0, least significant byte first, without

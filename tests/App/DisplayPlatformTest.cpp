@@ -4,14 +4,18 @@
 #include "TemporaryFolder.h"
 #include "UnixSocketFile.h"
 
+#include <arpa/inet.h>
 #include <cstddef>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <stdexcept>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -71,28 +75,57 @@ private:
     std::thread m_thread;
 };
 
-// An X server's abstract socket that takes connections and never answers, as a stopped one does.
+// An X server that takes connections and never answers, as a stopped one does: at its abstract
+// socket and at its TCP port on 127.0.0.1.
 class StoppedXServer {
 public:
-    StoppedXServer() : m_listener(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+    StoppedXServer() {
         for (m_number = 4400; m_number < 4500; ++m_number) {
-            const std::string name = "/tmp/.X11-unix/X" + std::to_string(m_number);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            name.copy(address.sun_path + 1, sizeof address.sun_path - 2);
-            const auto length =
-                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-            if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-                ::listen(m_listener, 4) == 0)
+            if (listenAt(m_local, abstractAddress(), AF_UNIX) &&
+                listenAt(m_tcp, tcpAddress(), AF_INET))
                 return;
         }
-        throw std::runtime_error("no free abstract X socket name");
+        throw std::runtime_error("no display number free for a stopped X server");
     }
-    ~StoppedXServer() { ::close(m_listener); }
+    ~StoppedXServer() {
+        ::close(m_local);
+        ::close(m_tcp);
+    }
     std::string display() const { return ":" + std::to_string(m_number); }
+    std::string tcpDisplay() const { return "127.0.0.1:" + std::to_string(m_number); }
 
 private:
-    int m_listener;
+    using Address = std::pair<sockaddr_storage, socklen_t>;
+    Address abstractAddress() const {
+        const std::string name = "/tmp/.X11-unix/X" + std::to_string(m_number);
+        Address address{};
+        auto& local = reinterpret_cast<sockaddr_un&>(address.first);
+        local.sun_family = AF_UNIX;
+        name.copy(local.sun_path + 1, sizeof local.sun_path - 2);
+        address.second = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        return address;
+    }
+    Address tcpAddress() const {
+        Address address{};
+        auto& inet = reinterpret_cast<sockaddr_in&>(address.first);
+        inet.sin_family = AF_INET;
+        inet.sin_port = htons(static_cast<std::uint16_t>(6000 + m_number));
+        inet.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.second = sizeof inet;
+        return address;
+    }
+    // A fresh socket listening at `address`; false, with none kept, when it is taken.
+    static bool listenAt(int& listener, const Address& address, int family) {
+        if (listener >= 0)
+            ::close(listener);
+        listener = ::socket(family, SOCK_STREAM, 0);
+        return ::bind(listener, reinterpret_cast<const sockaddr*>(&address.first),
+                      address.second) == 0 &&
+               ::listen(listener, 4) == 0;
+    }
+
+    int m_local = -1;
+    int m_tcp = -1;
     int m_number = 0;
 };
 
@@ -221,8 +254,8 @@ TEST(DisplayPlatform, ProbesTheMachine) {
     }
 
     const StoppedXServer xServer;
-    for (const std::string& name :
-         {std::string(":4093"), xServer.display(), "unix" + xServer.display() + ".0"}) {
+    for (const std::string& name : {std::string(":4093"), xServer.display(),
+                                    "unix" + xServer.display() + ".0", xServer.tcpDisplay()}) {
         ScopedEnv display{"DISPLAY", name};
         EXPECT_FALSE(probes.xServerAnswers()) << name;
     }
