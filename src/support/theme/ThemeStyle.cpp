@@ -38,6 +38,15 @@ bool hasFocus(const QStyleOption* option) {
     return option->state.testFlag(QStyle::State_HasFocus);
 }
 
+// A checked button's title stands on the highlight, as a selected item's text does.
+template <typename Option> Option onHighlight(const QStyleOption* option) {
+    Option label = *qstyleoption_cast<const Option*>(option);
+    const QColor text = option->palette.color(QPalette::HighlightedText);
+    label.palette.setColor(QPalette::ButtonText, text);
+    label.palette.setColor(QPalette::WindowText, text);
+    return label;
+}
+
 const QAction* menuActionAt(const QStyleOption* option, const QWidget* widget) {
     const auto* menu = qobject_cast<const QMenu*>(widget);
     return menu ? menu->actionAt(option->rect.center()) : nullptr;
@@ -131,9 +140,12 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
 void ThemeStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const {
     if (element == CE_PushButtonLabel && isChecked(option)) {
-        QStyleOptionButton label = *qstyleoption_cast<const QStyleOptionButton*>(option);
-        label.palette.setColor(QPalette::ButtonText,
-                               option->palette.color(QPalette::HighlightedText));
+        const auto label = onHighlight<QStyleOptionButton>(option);
+        QProxyStyle::drawControl(element, &label, painter, widget);
+        return;
+    }
+    if (element == CE_ToolButtonLabel && isChecked(option)) {
+        const auto label = onHighlight<QStyleOptionToolButton>(option);
         QProxyStyle::drawControl(element, &label, painter, widget);
         return;
     }
