@@ -3,6 +3,7 @@
 #include "support/theme/AppStyle.h"
 #include "support/theme/ControlPainter.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QMenu>
 #include <QPainter>
@@ -14,6 +15,7 @@ constexpr int scrollBarExtent = 10;
 constexpr int thumbInset = 2;
 constexpr int minimumThumb = 24;
 constexpr int buttonTitlePadding = 10;
+constexpr qreal focusFrameRadius = 3;
 const char* const destructiveProperty = "themeDestructive";
 
 bool isChecked(const QStyleOption* option) {
@@ -36,6 +38,10 @@ QRect thumbRect(const QStyleOptionSlider& bar) {
 
 bool hasFocus(const QStyleOption* option) {
     return option->state.testFlag(QStyle::State_HasFocus);
+}
+
+bool hasKeyboardFocus(const QStyleOption* option) {
+    return hasFocus(option) && option->state.testFlag(QStyle::State_KeyboardFocusChange);
 }
 
 // A checked button's title stands on the highlight, as a selected item's text does.
@@ -95,6 +101,15 @@ QRect ThemeStyle::subControlRect(ComplexControl control, const QStyleOptionCompl
 
 void ThemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                     QPainter* painter, const QWidget* widget) const {
+    if (control == CC_ToolButton && qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
+        // Fusion marks a focused tool button with a faint frame; it gets the buttons' ring.
+        QStyleOptionToolButton button = *qstyleoption_cast<const QStyleOptionToolButton*>(option);
+        button.state &= ~State_HasFocus;
+        QProxyStyle::drawComplexControl(control, &button, painter, widget);
+        if (hasKeyboardFocus(option))
+            ControlPainter::buttonFocusRing(*painter, *option);
+        return;
+    }
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control != CC_ScrollBar || !bar) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
@@ -132,6 +147,12 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
     case PE_FrameLineEdit:
         ControlPainter::textField(*painter, *option);
         return;
+    case PE_FrameFocusRect:
+        // Fusion's frame round a check box's or radio button's title is too faint to be found.
+        if (option->state.testFlag(State_KeyboardFocusChange))
+            ControlPainter::focusRing(*painter, option->rect, focusFrameRadius,
+                                      option->palette.color(QPalette::Highlight));
+        return;
     default:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
@@ -151,8 +172,18 @@ void ThemeStyle::drawControl(ControlElement element, const QStyleOption* option,
     }
     if (element == CE_TabBarTabLabel && hasFocus(option)) {
         // Fusion marks a focused tab only after keyboard navigation, and faintly.
-        QProxyStyle::drawControl(element, option, painter, widget);
+        QStyleOptionTab tab = *qstyleoption_cast<const QStyleOptionTab*>(option);
+        tab.state &= ~State_HasFocus;
+        QProxyStyle::drawControl(element, &tab, painter, widget);
         ControlPainter::focusRing(*painter, option->rect.adjusted(2, 2, -2, -2), 4,
+                                  option->palette.color(QPalette::Highlight));
+        return;
+    }
+    if (element == CE_ShapedFrame && hasKeyboardFocus(option) &&
+        qobject_cast<const QAbstractScrollArea*>(widget)) {
+        // A text area that takes the focus (to scroll by keys) shows it along its frame.
+        QProxyStyle::drawControl(element, option, painter, widget);
+        ControlPainter::focusRing(*painter, option->rect, focusFrameRadius,
                                   option->palette.color(QPalette::Highlight));
         return;
     }
