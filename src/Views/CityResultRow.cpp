@@ -5,6 +5,7 @@
 #include "support/theme/MakerPalette.h"
 #include "support/theme/SymbolIcon.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -98,6 +99,16 @@ void CityResultRow::paintEvent(QPaintEvent*) {
                            area.width(), subtitleMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      subtitleMetrics.elidedText(m_result.subtitle, Qt::ElideRight, area.width()));
+}
+
+void CityResultRow::keyPressEvent(QKeyEvent* event) {
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (returnKey && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 // Draws the checkmark, or the time and the plus, at the right of `area` and narrows `area` to
