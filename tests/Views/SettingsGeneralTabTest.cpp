@@ -8,6 +8,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace {
 
@@ -140,6 +144,38 @@ TEST(LastCheckedText, AbbreviatedDateAndShortTimeInTheLocale) {
     for (const auto& c : cases)
         EXPECT_EQ(SettingsGeneralTab::lastCheckedText(checked, c.locale).toStdString(), c.text)
             << c.locale.name().toStdString();
+}
+
+// The tab bar leads into the form at either end; the control that takes the focus is scrolled
+// into view wherever the form stood, so no key acts on a control out of sight.
+TEST_F(SettingsGeneralTabTest, TheControlTabLeadsToFromTheTabBarIsScrolledIntoView) {
+    makeView();
+    showTab("General");
+    auto* form = qobject_cast<QScrollArea*>(view->tabs().currentWidget());
+    ASSERT_NE(form, nullptr);
+    auto* tabBar = view->tabs().findChild<QTabBar*>();
+    QScrollBar* bar = form->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the form must scroll for this test";
+    const struct {
+        const char* name;
+        Qt::Key key;
+        int scrolledTo;
+    } cases[] = {
+        {"Tab with the form at its end", Qt::Key_Tab, bar->maximum()},
+        {"Shift+Tab with the form at its top", Qt::Key_Backtab, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->setValue(c.scrolledTo);
+        tabBar->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tabBar, c.key);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused && form->widget()->isAncestorOf(focused));
+        const QRect place(focused->mapTo(form->viewport(), QPoint()), focused->size());
+        EXPECT_TRUE(form->viewport()->rect().contains(place))
+            << focused->metaObject()->className() << " at " << place.y() << " of "
+            << form->viewport()->height();
+    }
 }
 
 TEST_F(SettingsGeneralTabTest, QuitAsksTheAppToEndAtOnce) {
