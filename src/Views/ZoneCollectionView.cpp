@@ -218,8 +218,15 @@ void ZoneCollectionView::wireCard(ZoneCard& card) {
     connect(&card, &ZoneCard::moveRequested, this, [this, id](int offset) { move(id, offset); });
     connect(&card, &ZoneCard::removalConfirmed, this, [this, id] {
         keepFocusInList();
+        const qsizetype row = m_store.indexOf(id);
         m_store.removeZone(id);
         m_removingID.reset();
+        // The city that takes its place becomes the current one, so the focus stays on a city.
+        const SavedZoneList& zones = m_store.storedZones();
+        if (m_selectedID == id)
+            m_selectedID = zones.isEmpty()
+                               ? std::nullopt
+                               : std::optional(zones.at(std::min(row, zones.size() - 1)).id);
         refreshCards();
     });
     connect(&card, &ZoneCard::removalCancelled, this, [this] {
