@@ -27,6 +27,13 @@ QString abbreviatedDateFormat(const QLocale& locale) {
     return format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
 }
 
+// The locale's short time without seconds: most locales' short time has none, but the C
+// locale's (Debian's default) is "HH:mm:ss".
+QString shortTimeFormat(const QLocale& locale) {
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s{1,2}(?![A-Za-z])"));
+    return locale.timeFormat(QLocale::ShortFormat).remove(seconds);
+}
+
 QLabel* makeValueLabel() {
     auto* label = new QLabel;
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -52,8 +59,7 @@ SettingsGeneralTab::SettingsGeneralTab(ZoneStore& store, AppUpdater& updates, Ag
 
 QString SettingsGeneralTab::lastCheckedText(const QDateTime& date, const QLocale& locale) {
     return locale.toString(date.toLocalTime(), abbreviatedDateFormat(locale) +
-                                                   QStringLiteral(", ") +
-                                                   locale.timeFormat(QLocale::ShortFormat));
+                                                   QStringLiteral(", ") + shortTimeFormat(locale));
 }
 
 void SettingsGeneralTab::buildAppearanceSection() {

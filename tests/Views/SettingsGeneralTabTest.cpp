@@ -129,7 +129,7 @@ TEST_F(SettingsGeneralTabTest, LastCheckedRowShowsTheStoredCheckDate) {
     EXPECT_NE(findByText<QLabel>(SettingsGeneralTab::lastCheckedText(checked)), nullptr);
 }
 
-// The abbreviated date and the short time, in the user's locale.
+// The abbreviated date and the short time without seconds, in the user's locale.
 TEST(LastCheckedText, AbbreviatedDateAndShortTimeInTheLocale) {
     const QDateTime checked(QDate(2026, 12, 16), QTime(22, 46, 30));
     const struct {
@@ -140,6 +140,8 @@ TEST(LastCheckedText, AbbreviatedDateAndShortTimeInTheLocale) {
         {QLocale(QLocale::English, QLocale::UnitedStates), "Dec 16, 2026, 10:46 PM"},
         {QLocale(QLocale::German, QLocale::Germany), "16. Dez. 2026, 22:46"},
         {QLocale(QLocale::Japanese, QLocale::Japan), "2026年12月16日, 22:46"},
+        // The C locale's short time has seconds; the text has none in any locale.
+        {QLocale::c(), "16 Dec 2026, 22:46"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SettingsGeneralTab::lastCheckedText(checked, c.locale).toStdString(), c.text)
