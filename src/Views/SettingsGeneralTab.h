@@ -56,6 +56,7 @@ private:
     QCheckBox* m_launchAtLogin = nullptr;
     QLabel* m_approvalNote = nullptr;
     QLabel* m_launchError = nullptr;
+    QFormLayout* m_startupSection = nullptr;
     QFormLayout* m_updatesSection = nullptr;
     QCheckBox* m_automaticChecks = nullptr;
     QCheckBox* m_automaticDownloads = nullptr;

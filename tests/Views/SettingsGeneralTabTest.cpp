@@ -83,6 +83,20 @@ TEST_F(SettingsGeneralTabTest, FailedRegistrationShowsTheMessageAndTheStatusRead
     EXPECT_FALSE(launchAtLogin()->isChecked());
 }
 
+TEST_F(SettingsGeneralTabTest, TheErrorShowsBelowTheAutostartButtonWithoutSqueezingIt) {
+    makeView();
+    showTab("General");
+    auto* openFolder = findByText<QPushButton>(QStringLiteral("Open Autostart Folder…"));
+    ASSERT_NE(openFolder, nullptr);
+    const int height = openFolder->sizeHint().height();
+    EXPECT_EQ(openFolder->height(), height);
+    login.accepts = false;
+    clickBox(launchAtLogin());
+    ASSERT_TRUE(errorShown());
+    QApplication::processEvents();
+    EXPECT_EQ(openFolder->height(), height);
+}
+
 TEST_F(SettingsGeneralTabTest, UpdateTogglesFollowTheUpdatersPublishedValues) {
     makeView();
     showTab("General");
