@@ -16,6 +16,8 @@ constexpr int thumbInset = 2;
 constexpr int minimumThumb = 24;
 constexpr int buttonTitlePadding = 10;
 constexpr qreal focusFrameRadius = 3;
+// Room on each side of a picker's text inside its field.
+constexpr int pickerTextMargin = 2;
 const char* const destructiveProperty = "themeDestructive";
 
 bool isChecked(const QStyleOption* option) {
@@ -208,6 +210,15 @@ QSize ThemeStyle::sizeFromContents(ContentsType type, const QStyleOption* option
     // Fusion leaves a title a few pixels from the bevel; a button sized to its title looks cut.
     if (type == CT_PushButton)
         result.rwidth() += 2 * buttonTitlePadding;
+    // Fusion's picker draws its arrow wider at large font DPIs than its size hint allows for,
+    // which then cuts the text short: the hint makes room for the text in the field drawn.
+    if (const auto* picker = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+        type == CT_ComboBox && picker) {
+        QStyleOptionComboBox sized = *picker;
+        sized.rect = QRect(QPoint(), result);
+        const int field = subControlRect(CC_ComboBox, &sized, SC_ComboBoxEditField, widget).width();
+        result.rwidth() += std::max(0, size.width() + 2 * pickerTextMargin - field);
+    }
     return result;
 }
 
