@@ -198,6 +198,7 @@ TEST_F(AgentHandoffSectionTest, TheClientPickerWrapsBelowItsLabelRatherThanBeing
         int width;
         bool wraps;
     } cases[] = {{"wide", oneLine + 40, false},
+                 {"a little too narrow", oneLine - 8, true},
                  {"narrow", oneLine - label->sizeHint().width() / 2, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
