@@ -67,9 +67,15 @@ AgentHandoffSection::AgentHandoffSection(const QString& appName, Paths paths, Wo
 
 QWidget* AgentHandoffSection::makeConnectRow() {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
+    auto* form = new QFormLayout(row);
+    form->setContentsMargins(0, 0, 0, 0);
+    // With large fonts the client's name and Connect go on a line of their own below the label
+    // rather than cut the name short.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    auto* choice = new QWidget;
+    auto* layout = new QHBoxLayout(choice);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(tr("Connect via MCP")), 0, Qt::AlignVCenter);
     layout->addStretch();
     m_agent = new QComboBox;
     m_agent->setObjectName(QStringLiteral("agent-choice"));
@@ -82,6 +88,7 @@ QWidget* AgentHandoffSection::makeConnectRow() {
     m_connect->setObjectName(QStringLiteral("open-agent"));
     connect(m_connect, &QPushButton::clicked, this, &AgentHandoffSection::connectAgent);
     layout->addWidget(m_connect, 0, Qt::AlignVCenter);
+    form->addRow(tr("Connect via MCP"), choice);
     return row;
 }
 

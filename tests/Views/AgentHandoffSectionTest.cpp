@@ -20,6 +20,7 @@
 #include "support/handoff/AgentHandoff.h"
 #include "support/theme/MakerPalette.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -34,6 +35,13 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+template <typename Widget> Widget* findByTextIn(const QWidget& parent, const QString& text) {
+    for (Widget* widget : parent.findChildren<Widget*>())
+        if (widget->text() == text)
+            return widget;
+    return nullptr;
+}
 
 template <typename Widget> Widget* find(const QWidget& parent, const char* name) {
     auto* widget = parent.findChild<Widget*>(QString::fromLatin1(name));
@@ -181,6 +189,34 @@ TEST(AgentHandoffSectionDesktopTest, AFailingOpenerShowsTheManualTexts) {
                           .arg(directory, packages[0]));
     // Each link and the package, then the package's folder.
     EXPECT_EQ(desktop.opened().size(), 5U);
+}
+
+// Beside its label where the width allows, else on a line of its own: the client's name is
+// never cut short (large fonts leave a settings window too narrow for one line).
+TEST_F(AgentHandoffSectionTest, TheClientPickerWrapsBelowItsLabelRatherThanBeingCut) {
+    auto* choice = find<QComboBox>(*section, "agent-choice");
+    const QLabel* label = findByTextIn<QLabel>(*section, QStringLiteral("Connect via MCP"));
+    ASSERT_NE(label, nullptr);
+    const int oneLine = section->sizeHint().width();
+    const struct {
+        const char* name;
+        int width;
+        bool wraps;
+    } cases[] = {{"wide", oneLine + 40, false},
+                 {"a little too narrow", oneLine - 8, true},
+                 {"narrow", oneLine - label->sizeHint().width() / 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        section->setFixedWidth(c.width);
+        section->show();
+        QApplication::processEvents();
+        EXPECT_GE(choice->width(), choice->sizeHint().width());
+        const QRect place(choice->mapTo(section.get(), QPoint()), choice->size());
+        EXPECT_TRUE(section->rect().contains(place));
+        EXPECT_EQ(choice->mapTo(section.get(), QPoint()).y() >
+                      label->mapTo(section.get(), QPoint()).y() + label->height() / 2,
+                  c.wraps);
+    }
 }
 
 // Within a settings form the handoff section is drawn as one of the form's own section boxes, in
