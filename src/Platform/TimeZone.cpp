@@ -5,10 +5,13 @@
 
 #include <QFile>
 #include <QHash>
+#include <QLoggingCategory>
 #include <map>
 #include <mutex>
 
 namespace {
+
+Q_LOGGING_CATEGORY(timeZoneLog, "quorvel.timezone")
 
 // Zones are asked for on every clock tick for every city, so both the answer for a name and the
 // system zone are kept until the database folder or the system's zone files change.
@@ -59,7 +62,8 @@ void tellOnceOfARuleOutsideTheDatabase(ZoneCache& zones, const QString& rule) {
     if (zones.toldRule == rule)
         return;
     zones.toldRule = rule;
-    StandardError::tell(QStringLiteral("TZ=%1 matches no zone of the time zone database; local "
+    StandardError::tell(timeZoneLog,
+                        QStringLiteral("TZ=%1 matches no zone of the time zone database; local "
                                        "times follow the rule as given.")
                             .arg(qEnvironmentVariable("TZ")));
 }
