@@ -1,6 +1,7 @@
 #include "Platform/TimeZone.h"
 
 #include "CapturedErrors.h"
+#include "Platform/StandardError.h"
 #include "ScopedEnv.h"
 #include "TemporaryFolder.h"
 
@@ -376,6 +377,8 @@ TEST_F(LocalZoneByContent, ARuleOutsideTheDatabaseIsToldOnce) {
     const char* rule = "XST5XDT,M3.2.0,M11.1.0";
     QStringList told;
     {
+        // Its lines as the app writes them.
+        StandardError::writeLinesPlain();
         CapturedErrors errors;
         for (const char* tz : {"Asia/Tokyo", rule, rule, "Asia/Tokyo", rule}) {
             ScopedEnv environment("TZ", tz);
