@@ -1,19 +1,17 @@
 #include "SavedZoneListWriter.h"
 
+#include "Platform/posix/BinaryPlistKind.h"
+#include "Platform/posix/BinaryPlistLayout.h"
+
 #include <algorithm>
 #include <array>
 
 namespace {
 
-// Object markers of the binary property-list format: the high nibble is the type, the low one
-// the count (0xF: the count follows as an integer object).
-constexpr char falseMarker = char(0x08);
-constexpr char trueMarker = char(0x09);
-constexpr uchar integerType = 0x10;
-constexpr uchar asciiStringType = 0x50;
-constexpr uchar unicodeStringType = 0x60;
-constexpr uchar arrayType = 0xA0;
-constexpr uchar dictionaryType = 0xD0;
+constexpr char falseMarker =
+    char(BinaryPlistKind::marker(BinaryPlistKind::simple, BinaryPlistKind::falseValue));
+constexpr char trueMarker =
+    char(BinaryPlistKind::marker(BinaryPlistKind::simple, BinaryPlistKind::trueValue));
 
 // Objects written first, by number; the cities' objects follow.
 enum SharedObject : quint64 {
@@ -38,20 +36,23 @@ void appendBigEndian(QByteArray& out, quint64 value, int size) {
         out.append(char((value >> shift) & 0xFF));
 }
 
-void appendMarker(QByteArray& out, uchar type, quint64 count) {
-    if (count < 0xF) {
-        out.append(char(type | count));
+void appendMarker(QByteArray& out, unsigned kind, quint64 count) {
+    if (count < BinaryPlistKind::countFollows) {
+        out.append(char(BinaryPlistKind::marker(kind, unsigned(count))));
         return;
     }
-    out.append(char(type | 0xF));
+    out.append(char(BinaryPlistKind::marker(kind, BinaryPlistKind::countFollows)));
     const int size = byteSize(count);
     // An integer object of 2^n bytes.
-    out.append(char(integerType | (size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : 3)));
+    out.append(char(BinaryPlistKind::marker(BinaryPlistKind::integer, size == 1   ? 0
+                                                                      : size == 2 ? 1
+                                                                      : size == 4 ? 2
+                                                                                  : 3)));
     appendBigEndian(out, count, size);
 }
 
 void appendAscii(QByteArray& out, const QByteArray& text) {
-    appendMarker(out, asciiStringType, quint64(text.size()));
+    appendMarker(out, BinaryPlistKind::asciiString, quint64(text.size()));
     out.append(text);
 }
 
@@ -63,7 +64,7 @@ void appendString(QByteArray& out, const QString& text) {
         return;
     }
     // UTF-16 in big-endian order, counted in units.
-    appendMarker(out, unicodeStringType, quint64(text.size()));
+    appendMarker(out, BinaryPlistKind::utf16String, quint64(text.size()));
     for (const QChar unit : text)
         appendBigEndian(out, unit.unicode(), 2);
 }
@@ -84,7 +85,8 @@ public:
     }
 
     QByteArray write() {
-        m_out = QByteArrayLiteral("bplist00");
+        m_out =
+            QByteArray(BinaryPlistLayout::magic.data(), qsizetype(BinaryPlistLayout::magic.size()));
         // About what a city with a short nickname takes, so the buffer rarely grows.
         m_out.reserve(m_zones.size() * 96 + 128);
         writeShared();
@@ -103,7 +105,7 @@ private:
 
     void writeShared() {
         begin();
-        appendMarker(m_out, arrayType, quint64(m_zones.size()));
+        appendMarker(m_out, BinaryPlistKind::array, quint64(m_zones.size()));
         quint64 next = sharedObjects;
         for (const SavedZone& zone : m_zones) {
             reference(next);
@@ -122,7 +124,7 @@ private:
     // The city's dictionary is object `first`, its texts the objects after it.
     void writeCity(const SavedZone& zone, quint64 first) {
         begin();
-        appendMarker(m_out, dictionaryType, objectsOf(zone));
+        appendMarker(m_out, BinaryPlistKind::dictionary, objectsOf(zone));
         reference(idKey);
         reference(identifierKey);
         if (zone.customLabel)

@@ -1,6 +1,7 @@
 #include "BinaryPlistReader.h"
 
-#include "BinaryPlistWalk.h"
+#include "Platform/posix/BinaryPlistKind.h"
+#include "Platform/posix/BinaryPlistWalk.h"
 #include "PlistBounds.h"
 
 #include <QTimeZone>
@@ -29,21 +30,21 @@ public:
         const quint64 count = header.count;
         const quint64 contents = header.contents;
         switch (header.kind) {
-        case 0x0:
-            if (count == 0x8 || count == 0x9)
-                return PlistValue::boolean(count == 0x9);
+        case BinaryPlistKind::simple:
+            if (count == BinaryPlistKind::falseValue || count == BinaryPlistKind::trueValue)
+                return PlistValue::boolean(count == BinaryPlistKind::trueValue);
             return std::nullopt;
-        case 0x1:
+        case BinaryPlistKind::integer:
             return integer(contents, quint64(1) << count);
-        case 0x2:
+        case BinaryPlistKind::real:
             return real(contents, quint64(1) << count);
-        case 0x3:
-            return count == 0x3 ? date(contents) : std::nullopt;
-        case 0x4:
+        case BinaryPlistKind::date:
+            return count == BinaryPlistKind::dateWidthExponent ? date(contents) : std::nullopt;
+        case BinaryPlistKind::data:
             return data(contents, count);
-        case 0x5:
+        case BinaryPlistKind::asciiString:
             return latin1(contents, count);
-        case 0x6:
+        case BinaryPlistKind::utf16String:
             return utf16(contents, count);
         default:
             return std::nullopt;
@@ -54,9 +55,9 @@ public:
     template <typename Elements>
     std::optional<PlistValue> container(const BinaryPlistLayout::ObjectHeader& header,
                                         Elements& elements) const {
-        if (header.kind == 0xA)
+        if (header.kind == BinaryPlistKind::array)
             return array(elements);
-        if (header.kind == 0xD)
+        if (header.kind == BinaryPlistKind::dictionary)
             return dictionary(header.count, elements);
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "PlistBounds.h"
 
-#include "BinaryPlistWalk.h"
+#include "Platform/posix/BinaryPlistKind.h"
+#include "Platform/posix/BinaryPlistWalk.h"
 
 #include <optional>
 #include <string_view>
@@ -21,10 +22,10 @@ public:
         : m_layout(layout), m_checked(layout.objectCount(), false) {}
 
     std::optional<Value> leaf(quint64 object, const BinaryPlistLayout::ObjectHeader& header) {
-        const bool isString = header.kind == 0x5 || header.kind == 0x6;
-        if (!isString || m_checked[object])
+        const bool isAscii = header.kind == BinaryPlistKind::asciiString;
+        if ((!isAscii && header.kind != BinaryPlistKind::utf16String) || m_checked[object])
             return Value();
-        if (holdsNul(header.contents, header.count, header.kind == 0x5 ? 1 : 2))
+        if (holdsNul(header.contents, header.count, isAscii ? 1 : 2))
             return std::nullopt;
         m_checked[object] = true;
         return Value();

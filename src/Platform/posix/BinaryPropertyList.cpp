@@ -1,5 +1,6 @@
 #include "Platform/posix/BinaryPropertyList.h"
 
+#include "Platform/posix/BinaryPlistKind.h"
 #include "Platform/posix/BinaryPlistLayout.h"
 #include "Platform/posix/CodePoint.h"
 
@@ -12,10 +13,6 @@ namespace BinaryPropertyList {
 namespace {
 
 using Strings = std::map<std::string, std::string>;
-
-constexpr unsigned dictionaryKind = 0xD;
-constexpr unsigned asciiKind = 0x5;
-constexpr unsigned utf16Kind = 0x6;
 
 unsigned byteAt(std::string_view bytes, std::size_t at) {
     return static_cast<unsigned char>(bytes[at]);
@@ -57,7 +54,7 @@ public:
     std::optional<Strings> read(const std::vector<std::string>& keys) const {
         const auto top = layout_.offsetOf(layout_.topObject());
         const auto entries = top ? layout_.header(*top) : std::nullopt;
-        if (!entries || entries->kind != dictionaryKind ||
+        if (!entries || entries->kind != BinaryPlistKind::dictionary ||
             !layout_.fits(entries->contents, entries->count, 2 * layout_.referenceSize())) {
             return std::nullopt;
         }
@@ -96,15 +93,17 @@ private:
                                     std::uint64_t maxLength = UINT64_MAX) const {
         const auto at = layout_.offsetOf(object);
         const auto string = at ? layout_.header(*at) : std::nullopt;
-        if (!string || (string->kind != asciiKind && string->kind != utf16Kind)) {
+        if (!string || (string->kind != BinaryPlistKind::asciiString &&
+                        string->kind != BinaryPlistKind::utf16String)) {
             return std::nullopt;
         }
-        const std::size_t unit = string->kind == utf16Kind ? 2 : 1;
+        const std::size_t unit = string->kind == BinaryPlistKind::utf16String ? 2 : 1;
         if (string->count > maxLength || !layout_.fits(string->contents, string->count, unit)) {
             return std::nullopt;
         }
         const auto bytes = layout_.bytes().substr(string->contents, string->count * unit);
-        return string->kind == asciiKind ? std::optional(std::string(bytes)) : fromUTF16(bytes);
+        return string->kind == BinaryPlistKind::asciiString ? std::optional(std::string(bytes))
+                                                            : fromUTF16(bytes);
     }
 
     const BinaryPlistLayout& layout_;
