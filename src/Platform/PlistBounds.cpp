@@ -1,6 +1,7 @@
 #include "PlistBounds.h"
 
 #include "Platform/posix/BinaryPlistKind.h"
+#include "Platform/posix/BinaryPlistObjects.h"
 #include "Platform/posix/BinaryPlistWalk.h"
 
 #include <optional>
@@ -19,13 +20,14 @@ public:
     using Value = std::monostate;
 
     explicit NulFreeStrings(const BinaryPlistLayout& layout)
-        : m_layout(layout), m_checked(layout.objectCount(), false) {}
+        : m_objects(layout), m_checked(layout.objectCount(), false) {}
 
     std::optional<Value> leaf(quint64 object, const BinaryPlistLayout::ObjectHeader& header) {
         const bool isAscii = header.kind == BinaryPlistKind::asciiString;
         if ((!isAscii && header.kind != BinaryPlistKind::utf16String) || m_checked[object])
             return Value();
-        if (holdsNul(header.contents, header.count, isAscii ? 1 : 2))
+        const std::optional<std::string_view> text = m_objects.bytes(header);
+        if (!text || holdsNul(*text, isAscii ? 1 : 2))
             return std::nullopt;
         m_checked[object] = true;
         return Value();
@@ -41,20 +43,17 @@ public:
     }
 
 private:
-    bool holdsNul(quint64 from, quint64 units, unsigned unitSize) const {
-        if (!m_layout.fits(from, units, unitSize))
-            return true;
-        const std::string_view text = m_layout.bytes().substr(from, units * unitSize);
+    static bool holdsNul(std::string_view text, unsigned unitSize) {
         if (unitSize == 1)
             return text.find('\0') != std::string_view::npos;
-        for (quint64 at = 0; at < text.size(); at += 2) {
+        for (std::size_t at = 0; at < text.size(); at += 2) {
             if (text[at] == '\0' && text[at + 1] == '\0')
                 return true;
         }
         return false;
     }
 
-    const BinaryPlistLayout& m_layout;
+    BinaryPlistObjects m_objects;
     std::vector<bool> m_checked;
 };
 
