@@ -39,7 +39,8 @@ class Writer {
 public:
     // About what a city with a short nickname takes, so the buffer rarely grows.
     explicit Writer(const SavedZoneList& zones)
-        : m_zones(zones), m_out(objectCount(zones), std::size_t(zones.size()) * 96 + 128) {}
+        : m_zones(zones), m_out(objectCount(zones), BinaryPlistWriter::Widths::powersOfTwo,
+                                std::size_t(zones.size()) * 96 + 128) {}
 
     QByteArray write() {
         writeShared();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <plist/plist.h>
 #include <vector>
 
 namespace {
@@ -120,6 +121,24 @@ TEST(PlistValue, TheBinaryWriterKeepsItsBytes) {
                       .toHex()
                       .toStdString(),
                   test.digest);
+    }
+}
+
+// The library, reading what was written and writing it again, makes the same bytes: objects are
+// shared, ordered and sized as it does.
+TEST(PlistValue, TheLibraryWritesTheWrittenBytesAgainAsTheyAre) {
+    for (const PlistValue& value : {everyType(), sharedAndUnshared(), manyIntegers(70'000)}) {
+        const QByteArray bytes = value.toBinary();
+        plist_t root = nullptr;
+        plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
+        ASSERT_TRUE(root);
+        char* again = nullptr;
+        uint32_t length = 0;
+        plist_to_bin(root, &again, &length);
+        EXPECT_EQ(QByteArray(again, qsizetype(length)).toHex().toStdString(),
+                  bytes.toHex().toStdString());
+        plist_to_bin_free(again);
+        plist_free(root);
     }
 }
 

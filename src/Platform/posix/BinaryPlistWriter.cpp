@@ -4,11 +4,16 @@
 #include "Platform/posix/BinaryPlistLayout.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
 unsigned widthOf(std::uint64_t value) {
     return value <= 0xFF ? 1 : value <= 0xFFFF ? 2 : value <= 0xFFFFFFFF ? 4 : 8;
+}
+
+unsigned fewestBytesOf(std::uint64_t value) {
+    return value <= 0xFFFFFF && value > 0xFFFF ? 3 : widthOf(value);
 }
 
 // The low bits of an integer's marker: the power of two of its width.
@@ -22,8 +27,11 @@ bool isAscii(std::u16string_view text) {
 
 } // namespace
 
-BinaryPlistWriter::BinaryPlistWriter(std::uint64_t objectCount, std::size_t expectedSize)
-    : m_objectCount(objectCount), m_referenceSize(widthOf(objectCount - 1)) {
+BinaryPlistWriter::BinaryPlistWriter(std::uint64_t objectCount, Widths widths,
+                                     std::size_t expectedSize)
+    : m_widths(widths), m_objectCount(objectCount),
+      m_referenceSize(widths == Widths::powersOfTwo ? widthOf(objectCount - 1)
+                                                    : fewestBytesOf(objectCount)) {
     m_offsets.reserve(objectCount);
     m_out = BinaryPlistLayout::magic;
     m_out.reserve(expectedSize);
@@ -37,6 +45,30 @@ void BinaryPlistWriter::boolean(bool value) {
     m_out.push_back(char(
         BinaryPlistKind::marker(BinaryPlistKind::simple,
                                 value ? BinaryPlistKind::trueValue : BinaryPlistKind::falseValue)));
+}
+
+void BinaryPlistWriter::integer(std::int64_t value) {
+    const auto bits = static_cast<std::uint64_t>(value);
+    number(BinaryPlistKind::integer, bits, widthOf(bits));
+}
+
+void BinaryPlistWriter::real(double value) {
+    // NaN is no float equal to itself, so it takes eight bytes.
+    const auto single = static_cast<float>(value);
+    if (single == value) {
+        number(BinaryPlistKind::real, std::bit_cast<std::uint32_t>(single), 4);
+    } else {
+        number(BinaryPlistKind::real, std::bit_cast<std::uint64_t>(value), 8);
+    }
+}
+
+void BinaryPlistWriter::date(double seconds) {
+    number(BinaryPlistKind::date, std::bit_cast<std::uint64_t>(seconds), 8);
+}
+
+void BinaryPlistWriter::data(std::string_view bytes) {
+    marker(BinaryPlistKind::data, bytes.size());
+    m_out.append(bytes);
 }
 
 void BinaryPlistWriter::asciiString(std::string_view text) {
@@ -72,7 +104,8 @@ void BinaryPlistWriter::reference(std::uint64_t object) {
 
 std::string BinaryPlistWriter::finish(std::uint64_t topObject) {
     const std::uint64_t table = m_out.size();
-    const unsigned offsetSize = widthOf(table);
+    const unsigned offsetSize =
+        m_widths == Widths::powersOfTwo ? widthOf(table) : fewestBytesOf(table);
     for (const std::uint64_t offset : m_offsets) {
         bigEndian(offset, offsetSize);
     }
@@ -91,9 +124,12 @@ void BinaryPlistWriter::marker(unsigned kind, std::uint64_t count) {
         return;
     }
     m_out.push_back(char(BinaryPlistKind::marker(kind, BinaryPlistKind::countFollows)));
-    const unsigned width = widthOf(count);
-    m_out.push_back(char(BinaryPlistKind::marker(BinaryPlistKind::integer, widthExponent(width))));
-    bigEndian(count, width);
+    number(BinaryPlistKind::integer, count, widthOf(count));
+}
+
+void BinaryPlistWriter::number(unsigned kind, std::uint64_t value, unsigned width) {
+    m_out.push_back(char(BinaryPlistKind::marker(kind, widthExponent(width))));
+    bigEndian(value, width);
 }
 
 void BinaryPlistWriter::bigEndian(std::uint64_t value, unsigned width) {

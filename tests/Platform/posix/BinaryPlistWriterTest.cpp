@@ -11,7 +11,7 @@ namespace {
 
 // An array of `count` texts "0", "1", …, the array first.
 std::string arrayOfTexts(std::uint64_t count) {
-    BinaryPlistWriter writer(count + 1);
+    BinaryPlistWriter writer(count + 1, BinaryPlistWriter::Widths::powersOfTwo);
     writer.beginObject();
     writer.arrayMarker(count);
     for (std::uint64_t index = 0; index < count; ++index) {
@@ -55,7 +55,7 @@ TEST(BinaryPlistWriter, WidthsGrowWithTheListAndEveryObjectReadsBack) {
 }
 
 TEST(BinaryPlistWriter, TextsOutsideASCIIAreWrittenAsUTF16) {
-    BinaryPlistWriter writer(3);
+    BinaryPlistWriter writer(3, BinaryPlistWriter::Widths::powersOfTwo);
     writer.beginObject();
     writer.arrayMarker(2);
     writer.reference(1);
