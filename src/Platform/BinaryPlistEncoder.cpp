@@ -60,16 +60,23 @@ private:
         }
         const quint64 number = m_objects.size();
         m_objects.push_back({&value, {}, {}});
-        if (value.type() == PlistValue::Type::array) {
-            std::vector<quint64> items;
-            items.reserve(value.toArray().size());
-            for (const PlistValue& item : value.toArray())
-                items.push_back(add(item));
-            m_objects[number].references = std::move(items);
-        } else if (value.type() == PlistValue::Type::dictionary) {
-            m_objects[number].references = addEntries(value.toDictionary());
-        }
+        const bool isArray = value.type() == PlistValue::Type::array;
+        if (!isArray && value.type() != PlistValue::Type::dictionary)
+            return number;
+        // Numbering what it holds adds objects, so the container's own entry is found again
+        // after.
+        std::vector<quint64> references =
+            isArray ? addItems(value.toArray()) : addEntries(value.toDictionary());
+        m_objects[number].references = std::move(references);
         return number;
+    }
+
+    std::vector<quint64> addItems(const PlistValue::Array& items) {
+        std::vector<quint64> references;
+        references.reserve(items.size());
+        for (const PlistValue& item : items)
+            references.push_back(add(item));
+        return references;
     }
 
     std::vector<quint64> addEntries(const PlistValue::Dictionary& dictionary) {
@@ -131,23 +138,30 @@ private:
         writer.string(std::u16string_view(QStringView(text).utf16(), std::size_t(text.size())));
     }
 
+    // A container's references follow its marker; other objects have none.
     static void write(BinaryPlistWriter& writer, const Object& object) {
         const PlistValue& value = *object.value;
         switch (value.type()) {
         case PlistValue::Type::data: {
             const QByteArray bytes = value.toData();
-            return writer.data(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+            writer.data(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+            break;
         }
         case PlistValue::Type::string:
-            return writeText(writer, storedText(value.toString()));
+            writeText(writer, storedText(value.toString()));
+            break;
         case PlistValue::Type::boolean:
-            return writer.boolean(value.toBoolean());
+            writer.boolean(value.toBoolean());
+            break;
         case PlistValue::Type::integer:
-            return writer.integer(value.toInteger());
+            writer.integer(value.toInteger());
+            break;
         case PlistValue::Type::real:
-            return writer.real(value.toReal());
+            writer.real(value.toReal());
+            break;
         case PlistValue::Type::date:
-            return writer.date(PlistDate::secondsOf(value.toDate()));
+            writer.date(PlistDate::secondsOf(value.toDate()));
+            break;
         case PlistValue::Type::array:
             writer.arrayMarker(object.references.size());
             break;

@@ -4,7 +4,6 @@
 #include "PlistBounds.h"
 #include "PlistDate.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
