@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <plist/plist.h>
+#include <set>
 
 namespace {
 
@@ -21,6 +22,21 @@ QByteArray rewrittenByTheLibrary(const QByteArray& bytes) {
     return result;
 }
 
+// Whether `value` holds two equal data values. The library shares such values only when their
+// nodes' addresses happen to fall into one bucket of its table, so its bytes for them vary from
+// run to run; the writer never shares data, as the library almost always did not.
+bool holdsEqualData(const PlistValue& value, std::set<QByteArray>& seen) {
+    if (value.isData())
+        return !seen.insert(value.toData()).second;
+    for (const PlistValue& item : value.toArray())
+        if (holdsEqualData(item, seen))
+            return true;
+    for (const auto& [key, item] : value.toDictionary())
+        if (holdsEqualData(item, seen))
+            return true;
+    return false;
+}
+
 } // namespace
 
 // Whatever bytes come in, decoding must not crash, and a decoded value written as a binary
@@ -33,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const QByteArray bytes = value->toBinary();
     const auto again = PlistValue::fromBytes(bytes);
-    if (!again || !(*again == *value) || rewrittenByTheLibrary(bytes) != bytes)
+    if (!again || !(*again == *value))
+        std::abort();
+    std::set<QByteArray> seenData;
+    if (!holdsEqualData(*value, seenData) && rewrittenByTheLibrary(bytes) != bytes)
         std::abort();
     return 0;
 }

@@ -125,9 +125,13 @@ TEST(PlistValue, TheBinaryWriterKeepsItsBytes) {
 }
 
 // The library, reading what was written and writing it again, makes the same bytes: objects are
-// shared, ordered and sized as it does.
+// shared, ordered and sized as it does. Equal data values are left out: the library shares them
+// only when their nodes' addresses happen to hash alike, so its bytes for them vary by run.
 TEST(PlistValue, TheLibraryWritesTheWrittenBytesAgainAsTheyAre) {
-    for (const PlistValue& value : {everyType(), sharedAndUnshared(), manyIntegers(70'000)}) {
+    PlistValue::Dictionary shared = sharedAndUnshared().toDictionary();
+    shared.erase("data");
+    for (const PlistValue& value :
+         {everyType(), PlistValue::dictionary(shared), manyIntegers(70'000)}) {
         const QByteArray bytes = value.toBinary();
         plist_t root = nullptr;
         plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);

@@ -115,8 +115,8 @@ std::map<std::string, std::string> topLevelStrings(std::string_view bytes,
         return {};
     }
     TopLevelTexts texts(*layout, keys);
-    // One level: the top-level dictionary opens, no container inside it does. Values are visited
-    // at most twice each, so the count needs no bound.
+    // One level: the top-level dictionary opens, no container inside it does. Each key is visited
+    // once and each value asked for once, so the count of visits needs no bound of its own.
     const BinaryPlistWalk::Limits limits{1, UINT64_MAX};
     return BinaryPlistWalk(*layout, limits).walk(texts) ? std::move(texts.found) : Strings();
 }
