@@ -26,8 +26,9 @@
 //       for a container (BinaryPlistKind::isContainer); Elements::visit(i) walks the object of
 //       the container's i-th reference, of Elements::size() (a dictionary's keys come first, then
 //       its values).
-// No value from the visitor refuses the whole input. The walk recurses once per level of
-// nesting, so its stack is bounded by `deepestNesting`. It holds a reference to the layout.
+// No value for the top object refuses the whole input; what an element without a value means is
+// for the visitor to decide (most refuse their container with it). The walk recurses once per level
+// of nesting, so its stack is bounded by `deepestNesting`. It holds a reference to the layout.
 // Plain C++, so the statically linked helpers can use it.
 class BinaryPlistWalk {
 public:
