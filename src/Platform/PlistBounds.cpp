@@ -3,6 +3,7 @@
 #include "Platform/posix/BinaryPlistKind.h"
 #include "Platform/posix/BinaryPlistObjects.h"
 #include "Platform/posix/BinaryPlistWalk.h"
+#include "Platform/posix/XMLPropertyList.h"
 
 #include <optional>
 #include <string_view>
@@ -57,36 +58,6 @@ private:
     std::vector<bool> m_checked;
 };
 
-bool startsWith(const QByteArray& bytes, qsizetype at, const char* word) {
-    return bytes.mid(at, qsizetype(qstrlen(word))) == word;
-}
-
-// The XML format has no shared references; nesting is counted from the container tags, and
-// every element counts as a value. Text inside comments is counted too, which only errs towards
-// refusing.
-bool acceptableXml(const QByteArray& bytes) {
-    if (bytes.contains('\0'))
-        return false;
-    int depth = 0;
-    quint64 elements = 0;
-    for (qsizetype at = bytes.indexOf('<'); at >= 0; at = bytes.indexOf('<', at + 1)) {
-        const bool closing = startsWith(bytes, at + 1, "/");
-        const qsizetype name = at + (closing ? 2 : 1);
-        const bool container = startsWith(bytes, name, "array") || startsWith(bytes, name, "dict");
-        if (!closing && ++elements > PlistBounds::mostValues)
-            return false;
-        if (!container)
-            continue;
-        const qsizetype end = bytes.indexOf('>', at);
-        const bool empty = end > 0 && bytes[end - 1] == '/';
-        if (closing)
-            --depth;
-        else if (!empty && ++depth > PlistBounds::deepestNesting)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 namespace PlistBounds {
@@ -102,7 +73,9 @@ bool acceptable(const QByteArray& bytes) {
             .walk(strings)
             .has_value();
     }
-    return acceptableXml(bytes);
+    // The XML format has no shared references: every element counts as one value.
+    return XMLPropertyList::withinBounds(data, PlistBounds::deepestNesting,
+                                         PlistBounds::mostValues);
 }
 
 } // namespace PlistBounds
