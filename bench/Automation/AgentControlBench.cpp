@@ -1,10 +1,10 @@
 #include "AgentShared/AgentRequest.h"
-#include "AgentShared/AgentUUID.h"
 #include "Automation/AgentControl.h"
 #include "IdleUpdateDriver.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
 #include "Platform/LoginItemAutostart.h"
+#include "Platform/posix/UUID.h"
 #include "RecordingAppHost.h"
 #include "TemporaryFolder.h"
 #include "TestBundle.h"
@@ -41,7 +41,7 @@ void BM_ServeRequestBurst(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::string> bases;
         for (std::size_t i = 0; i < count; ++i) {
-            bases.push_back(channel + "/" + AgentUUID::random().text());
+            bases.push_back(channel + "/" + Posix::UUID::random().text());
             std::ofstream(folder.file("aside")) << request;
             fs::rename(folder.file("aside"), bases.back() + ".request");
         }

@@ -1,4 +1,4 @@
-#include "../../tests/support/HandoffBundle.h"
+#include "HandoffBundle.h"
 #include "support/handoff/AgentHandoff.h"
 
 #include <benchmark/benchmark.h>

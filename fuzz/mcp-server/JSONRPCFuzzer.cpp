@@ -1,9 +1,12 @@
-// Arbitrary bytes on the server's input: cut into lines, dispatched, answered with the MCP
-// lifecycle and the product's tools over an executor that answers at once. The queue holds only a
-// few requests, so that a burst of large ones meets the busy answer too.
+// Arbitrary bytes on the server's input: cut into lines as long as the server takes, dispatched,
+// answered with the MCP lifecycle and the product's tools over an executor that answers at once.
+// The queue holds only a few requests, so that a burst of large ones meets the busy answer too.
+// Long lines of a shape some parsers take quadratic time over (many empty objects) are among the
+// seeds, so a slow reading shows as a slow or timed-out input.
 #include "MCP/QuorvelTools.h"
 #include "mcp-server/JSONRPCDispatcher.h"
 #include "mcp-server/MCPLineSplitter.h"
+#include "mcp-server/MCPStdioTransport.h"
 #include "mcp-server/MCPToolHandler.h"
 
 #include <cstdint>
@@ -33,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         },
         4 * (4096 + JSONRPCDispatcher::queuedRequestOverhead));
+    // Half the inputs run as a session that takes batches.
+    dispatcher.acceptBatches(size % 2 == 1);
     dispatcher.onRequest("ping", [](const nlohmann::json&, const CallCancellation&) {
         return nlohmann::json::object();
     });
@@ -46,8 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               [&dispatcher](const nlohmann::json& params) {
                                   dispatcher.cancel(params.value("requestId", nlohmann::json()));
                               });
-    MCPLineSplitter splitter(4096, {[&](std::string_view line) { dispatcher.receive(line); },
-                                    [&] { dispatcher.receiveOversized(); }});
+    MCPLineSplitter splitter(MCPStdioTransport::maxMessageBytes,
+                             {[&](std::string_view line) { dispatcher.receive(line); },
+                              [&] { dispatcher.receiveOversized(); }});
     splitter.feed(std::string_view(reinterpret_cast<const char*>(data), size));
     splitter.finish();
     dispatcher.finish();

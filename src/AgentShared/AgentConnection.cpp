@@ -2,13 +2,13 @@
 
 #include "AgentJSON.h"
 #include "AgentRecordFields.h"
-#include "AgentUUID.h"
+#include "Platform/posix/UUID.h"
 
 #include <limits>
 #include <nlohmann/json.hpp>
 
 std::string AgentConnection::makeToken() {
-    return AgentUUID::random().text() + AgentUUID::random().text();
+    return Posix::UUID::random().text() + Posix::UUID::random().text();
 }
 
 std::string AgentConnection::encode() const {

@@ -1,25 +1,27 @@
 #include "DisplayPlatform.h"
 
+#include "DisplayServerProbe.h"
 #include "Platform/StandardError.h"
-#include "Platform/posix/LocalSocket.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QPluginLoader>
 #include <QStringList>
 #include <chrono>
-#include <xcb/xcb.h>
 
 namespace DisplayPlatform {
 
 namespace {
 
+Q_LOGGING_CATEGORY(displayLog, "quorvel.display")
+
 const char* const platformVariable = "QT_QPA_PLATFORM";
-// A compositor that does not take the connection by then is not one to start on.
-constexpr std::chrono::seconds compositorWait{1};
+// A display server that has not answered by then is not one to start on.
+constexpr std::chrono::seconds serverWait{2};
 
 // Why each display the session names cannot be used, gathered while choosing.
 class Reasons {
@@ -70,35 +72,40 @@ bool waylandReachable(const QString& plugin, const Session& session, const Probe
     return true;
 }
 
-// A platform named in QT_QPA_PLATFORM, options after ':' aside. Platforms without a display
-// (offscreen, vnc, …) are taken as named.
+// A platform named in QT_QPA_PLATFORM, options after ':' aside, in any case as Qt matches it.
+// Platforms without a display (offscreen, vnc, …) are taken as named when Qt has their plugin.
 bool requestReachable(const QString& entry, const Session& session, const Probes& probes,
                       Reasons& reasons) {
-    const QString name = entry.section(QLatin1Char(':'), 0, 0);
+    const QString name = entry.section(QLatin1Char(':'), 0, 0).toLower();
     if (name == QLatin1String("xcb"))
         return xcbReachable(session, probes, reasons);
     if (name.startsWith(QLatin1String("wayland")))
         return waylandReachable(name, session, probes, reasons);
+    if (!probes.pluginInstalled(name)) {
+        reasons.add(QStringLiteral("Qt has no platform plugin named \"%1\"").arg(name));
+        return false;
+    }
     return true;
 }
 
+QString runtimePath(const QString& name) {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (name.startsWith(QLatin1Char('/')))
+        return name;
+    return runtime.isEmpty() ? QString() : runtime + u'/' + name;
+}
+
 bool xServerAnswers() {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool answered = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return answered;
+    return DisplayServerProbe::xServerAnswers(qgetenv("DISPLAY"), serverWait);
 }
 
 // Where libwayland looks: WAYLAND_DISPLAY (default "wayland-0"), a path or a name in
 // XDG_RUNTIME_DIR.
 bool compositorAnswers() {
-    const QString name = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!name.startsWith(QLatin1Char('/')) && runtime.isEmpty())
-        return false;
-    const QByteArray path =
-        QFile::encodeName(name.startsWith(QLatin1Char('/')) ? name : runtime + u'/' + name);
-    return Posix::LocalSocket::connectTo(path.toStdString(), compositorWait).isOpen();
+    const QString path =
+        runtimePath(qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0")));
+    return !path.isEmpty() &&
+           DisplayServerProbe::compositorAnswers(QFile::encodeName(path).toStdString(), serverWait);
 }
 
 // Read from each plugin's metadata, without loading it.
@@ -116,11 +123,23 @@ bool pluginInstalled(const QString& key) {
                                         .toObject()
                                         .value(QStringLiteral("Keys"))
                                         .toArray();
-            if (keys.contains(key))
-                return true;
+            for (const QJsonValue& found : keys)
+                if (found.toString().compare(key, Qt::CaseInsensitive) == 0)
+                    return true;
         }
     }
     return false;
+}
+
+QtMessageHandler formerMessageHandler = nullptr;
+
+// Qt raises a tool window (the strip, a sheet) whenever it is shown, and the offscreen platform,
+// which has no stacking, warns at every raise; nothing is amiss, so the app's output leaves it.
+void withoutOffscreenRaiseWarning(QtMsgType type, const QMessageLogContext& context,
+                                  const QString& message) {
+    if (type == QtWarningMsg && message == QLatin1String("This plugin does not support raise()"))
+        return;
+    formerMessageHandler(type, context, message);
 }
 
 } // namespace
@@ -128,10 +147,15 @@ bool pluginInstalled(const QString& key) {
 Choice choose(const Session& session, const Probes& probes) {
     Reasons reasons;
     if (!session.requested.isEmpty()) {
+        QStringList reachable;
         for (const QString& entry : session.requested.split(u';', Qt::SkipEmptyParts)) {
             if (requestReachable(entry, session, probes, reasons))
-                return {session.requested, {}};
+                reachable << entry;
         }
+        // Qt works through the list itself, but would wait on a display that is stopped: it
+        // gets only the entries that answered.
+        if (!reachable.isEmpty())
+            return {reachable.join(u';'), {}};
     }
     if (!session.display.isEmpty() && xcbReachable(session, probes, reasons))
         return {QStringLiteral("xcb"), reasons.note(QStringLiteral("using X11"))};
@@ -167,9 +191,12 @@ std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
     const Session session = currentSession();
     const Choice choice = choose(session, systemProbes());
     if (!choice.note.isEmpty())
-        StandardError::tell(choice.note);
+        StandardError::tell(displayLog, choice.note);
     qputenv(platformVariable, choice.platform.toLocal8Bit());
     auto application = std::make_unique<QApplication>(argc, argv);
+    DisplayServerProbe::releaseHeldConnection();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        formerMessageHandler = qInstallMessageHandler(withoutOffscreenRaiseWarning);
     if (session.requested.isEmpty())
         qunsetenv(platformVariable);
     else

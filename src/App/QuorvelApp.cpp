@@ -38,6 +38,7 @@
 
 int QuorvelApp::run(int argc, char** argv) {
     const auto application = DisplayPlatform::makeApplication(argc, argv);
+    SessionBus::refuseAutolaunch();
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     DesktopIdentity::apply(UpdateKit::MainBundle::path());
     QApplication::setStyle(new ThemeStyle);

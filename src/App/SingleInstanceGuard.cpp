@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -18,9 +19,13 @@
 #include <string>
 #include <sys/file.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
+
+Q_LOGGING_CATEGORY(instanceLog, "quorvel.instance")
+
 // "reopen", then each argument after a NUL byte, which no argument can contain. The running app
 // reads whatever a local process of this user sends, so the format leaves nothing to trust.
 const QByteArray reopenMessage = QByteArrayLiteral("reopen");
@@ -41,7 +46,8 @@ Posix::FileDescriptor openLockFile(const QString& path) {
     Posix::FileDescriptor file(::open(QFile::encodeName(path).constData(),
                                       O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!file.isOpen()) {
-        StandardError::tell(QStringLiteral("cannot open the lock file %1: %2")
+        StandardError::tell(instanceLog,
+                            QStringLiteral("cannot open the lock file %1: %2")
                                 .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     }
     return file;
@@ -54,13 +60,40 @@ bool lock(const Posix::FileDescriptor& file, int operation) {
     return result == 0;
 }
 
+using Deadline = std::chrono::steady_clock::time_point;
+
+std::chrono::milliseconds remainingUntil(Deadline deadline) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
+}
+
+enum class Turn { taken, othersStillDeciding, unavailable };
+
+// A launch's turn to decide comes with the launch lock. The lock has no timed wait, so it is
+// tried again at short intervals until the deadline.
+Turn awaitTurn(const Posix::FileDescriptor& launch, Deadline deadline) {
+    constexpr std::chrono::milliseconds retry{20};
+    while (!lock(launch, LOCK_EX | LOCK_NB)) {
+        if (errno != EWOULDBLOCK) {
+            return Turn::unavailable;
+        }
+        const auto left = remainingUntil(deadline);
+        if (left.count() == 0) {
+            return Turn::othersStillDeciding;
+        }
+        std::this_thread::sleep_for(std::min(left, retry));
+    }
+    return Turn::taken;
+}
+
 // The running app's process ID in its lock file, so that a launch can wait for it to end.
 void recordRunningApp(const Posix::FileDescriptor& file) {
     const std::string pid = std::to_string(::getpid()) + "\n";
     if (::ftruncate(file.get(), 0) != 0 ||
         ::pwrite(file.get(), pid.data(), pid.size(), 0) != ssize_t(pid.size())) {
-        StandardError::tell(QStringLiteral("cannot record the running app: %1")
-                                .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        StandardError::tell(instanceLog, QStringLiteral("cannot record the running app: %1")
+                                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
     }
 }
 
@@ -164,22 +197,35 @@ SingleInstanceGuard::Claim SingleInstanceGuard::claim(const QStringList& argumen
         return Claim::running;
     }
     // Launches decide one at a time, and the one that runs listens before the next one looks:
-    // a later launch finds the running app listening, or ending.
+    // a later launch finds the running app listening, or ending. Its waits share one allowance,
+    // the time to reach an app and to wait for it to end, and the wait for its turn counts
+    // against it: launches queued behind one that waits for an app that does not answer end with
+    // it instead of each waiting in turn.
+    const Deadline deadline = std::chrono::steady_clock::now() + handOverTimeout + m_endingAppWait;
     const Posix::FileDescriptor launch =
         openLockFile(m_serverName + QStringLiteral(".launch.lock"));
     Posix::FileDescriptor running = openLockFile(m_serverName + QStringLiteral(".lock"));
-    if (!launch.isOpen() || !running.isOpen() || !lock(launch, LOCK_EX)) {
+    const Turn turn =
+        launch.isOpen() && running.isOpen() ? awaitTurn(launch, deadline) : Turn::unavailable;
+    if (turn == Turn::unavailable) {
         StandardError::tell(
+            instanceLog,
             QStringLiteral("launches cannot be told apart; a second app may start alongside"));
         return handOver(arguments) ? Claim::handedOver : (listen(), Claim::running);
+    }
+    if (turn == Turn::othersStillDeciding) {
+        StandardError::tell(instanceLog, QStringLiteral("earlier launches still wait for a Quorvel "
+                                                        "that does not answer; this launch ends"));
+        return Claim::unanswered;
     }
     const bool first = lock(running, LOCK_EX | LOCK_NB);
     // Whoever answers at the name takes the arguments over, also an app that holds no lock.
     if (handOver(arguments)) {
         return Claim::handedOver;
     }
-    if (!first && !takeOverFromEndingApp(running, m_endingAppWait)) {
+    if (!first && !takeOverFromEndingApp(running, remainingUntil(deadline))) {
         StandardError::tell(
+            instanceLog,
             QStringLiteral("another Quorvel runs but does not answer; this launch ends"));
         return Claim::unanswered;
     }
@@ -206,8 +252,8 @@ void SingleInstanceGuard::listen() {
     std::error_code error;
     m_listener = Posix::LocalSocket::listenAt(QFile::encodeName(m_serverName).toStdString(), error);
     if (!m_listener.isOpen()) {
-        StandardError::tell(QStringLiteral("later launches cannot reach this app: %1")
-                                .arg(QString::fromStdString(error.message())));
+        StandardError::tell(instanceLog, QStringLiteral("later launches cannot reach this app: %1")
+                                             .arg(QString::fromStdString(error.message())));
         return;
     }
     m_listening = std::make_unique<QSocketNotifier>(m_listener.get(), QSocketNotifier::Read);

@@ -1,15 +1,19 @@
 #include "TerminationRequests.h"
 
+#include "Platform/StandardError.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int requests[] = {SIGTERM, SIGINT, SIGHUP};
+Q_LOGGING_CATEGORY(signalsLog, "quorvel.signals")
+
 // Read by the signal handler, which may use nothing but async-signal-safe calls.
 volatile sig_atomic_t writeEnd = -1;
 
@@ -20,9 +24,16 @@ void requested(int) {
     errno = saved;
 }
 
+QString signalName(int number) {
+    const char* abbreviation = ::sigabbrev_np(number);
+    return abbreviation ? QStringLiteral("SIG") + QLatin1String(abbreviation)
+                        : QStringLiteral("signal %1").arg(number);
+}
+
 } // namespace
 
-TerminationRequests::TerminationRequests(QObject* parent) : QObject(parent) {
+TerminationRequests::TerminationRequests(std::initializer_list<int> requests, QObject* parent)
+    : QObject(parent) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
@@ -41,12 +52,19 @@ TerminationRequests::TerminationRequests(QObject* parent) : QObject(parent) {
     sigemptyset(&action.sa_mask);
     // The handler lasts for one signal: a second one while the app winds down ends it at once.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    for (const int request : requests)
-        ::sigaction(request, &action, nullptr);
+    for (const int number : requests) {
+        struct sigaction before {};
+        if (::sigaction(number, &action, &before) == 0)
+            m_caught.emplace_back(number, before);
+        else
+            StandardError::tell(signalsLog, QStringLiteral("cannot catch %1: %2")
+                                                .arg(signalName(number),
+                                                     QString::fromLocal8Bit(std::strerror(errno))));
+    }
 }
 
 TerminationRequests::~TerminationRequests() {
-    for (const int request : requests)
-        ::signal(request, SIG_DFL);
+    for (const auto& [number, before] : m_caught)
+        ::sigaction(number, &before, nullptr);
     writeEnd = -1;
 }

@@ -6,7 +6,6 @@
 #include "AgentShared/AgentConnection.h"
 #include "AgentShared/AgentEndpoint.h"
 #include "AgentShared/AgentRequest.h"
-#include "AgentShared/AgentUUID.h"
 #include "ChannelDirectory.h"
 #include "ChannelWatch.h"
 #include "CommandInterpreter.h"
@@ -14,11 +13,15 @@
 #include "Platform/ConfigHome.h"
 #include "Platform/Environment.h"
 #include "Platform/posix/AtomicFile.h"
+#include "Platform/posix/UUID.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <unistd.h>
 
 namespace {
+
+Q_LOGGING_CATEGORY(channelLog, "quorvel.channel")
 
 std::string resolvedAppPath(const QString& bundle) {
     const QString resolved = QFileInfo(bundle).canonicalFilePath();
@@ -27,7 +30,7 @@ std::string resolvedAppPath(const QString& bundle) {
 
 bool isRequestName(std::string_view name) {
     return ChannelDirectory::extension(name) == AgentChannel::requestExtension &&
-           AgentUUID::parse(ChannelDirectory::baseName(name)).has_value();
+           Posix::UUID::parse(ChannelDirectory::baseName(name)).has_value();
 }
 
 } // namespace
@@ -135,7 +138,7 @@ void AgentControl::serveRequest(const ChannelDirectory& channel, const std::stri
         return;
     const std::string responseName = AgentChannel::responseName(ChannelDirectory::baseName(name));
     if (const auto failure = channel.writeFile(responseName, response))
-        qWarning("Agent control: an answer was lost. %s", qUtf8Printable(*failure));
+        qCWarning(channelLog, "Agent control: an answer was lost. %s", qUtf8Printable(*failure));
 }
 
 AgentResponse AgentControl::answer(const AgentRequest& request, const std::string& token) {

@@ -25,14 +25,6 @@ namespace {
 
 constexpr qint64 maximumFixAgeMs = 120'000;
 
-std::shared_ptr<void> singleShot(std::chrono::milliseconds delay, std::function<void()> action) {
-    auto timer = std::make_shared<QTimer>();
-    timer->setSingleShot(true);
-    QObject::connect(timer.get(), &QTimer::timeout, std::move(action));
-    timer->start(delay);
-    return timer;
-}
-
 bool isUsableFix(const LocationSource::Fix& fix) {
     if (!fix.timestamp.isValid())
         return false;
@@ -44,13 +36,24 @@ bool isUsableFix(const LocationSource::Fix& fix) {
 
 } // namespace
 
+std::shared_ptr<void> CurrentCityLocation::eventLoopTimer(std::chrono::milliseconds delay,
+                                                          std::function<void()> action) {
+    auto timer = std::make_shared<QTimer>();
+    timer->setSingleShot(true);
+    // A coarse timer of this length may fire half a second early; the time-out is promised.
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer.get(), &QTimer::timeout, std::move(action));
+    timer->start(delay);
+    return timer;
+}
+
 CurrentCityLocation::CurrentCityLocation(SourceFactory sources, QObject* parent)
-    : CurrentCityLocation(std::move(sources), singleShot, nullptr, parent) {}
+    : CurrentCityLocation(std::move(sources), eventLoopTimer, nullptr, parent) {}
 
 CurrentCityLocation::CurrentCityLocation(SourceFactory sources, Schedule schedule,
                                          const QList<CityEntry>* cities, QObject* parent)
     : QObject(parent), m_sources(std::move(sources)),
-      m_schedule(schedule ? std::move(schedule) : singleShot), m_cities(cities) {}
+      m_schedule(schedule ? std::move(schedule) : eventLoopTimer), m_cities(cities) {}
 
 CurrentCityLocation::~CurrentCityLocation() = default;
 

@@ -31,6 +31,10 @@ public:
     static const QString cityNotFoundMessage;
     static const QString noTimeZoneMessage;
 
+    // The Schedule of the event loop: a precise single-shot QTimer, running until released.
+    static std::shared_ptr<void> eventLoopTimer(std::chrono::milliseconds delay,
+                                                std::function<void()> action);
+
     // Timed by the event loop, resolved against the city catalogue.
     explicit CurrentCityLocation(SourceFactory sources, QObject* parent = nullptr);
     // An empty `schedule` is the event loop's timers; a null `cities` the city catalogue.

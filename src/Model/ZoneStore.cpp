@@ -262,8 +262,8 @@ void ZoneStore::load() {
 void ZoneStore::seedIfNeeded() {
     if (!m_storedZones.isEmpty())
         return;
-    setStoredZones(
-        {SavedZone{QUuid::createUuid(), TimeZone::current().identifier(), std::nullopt, false}});
+    setStoredZones({SavedZone{QUuid::createUuid(), TimeZone::currentDatabaseIdentifier(),
+                              std::nullopt, false}});
     persistZones();
 }
 

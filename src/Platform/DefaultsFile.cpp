@@ -18,6 +18,8 @@
 
 namespace {
 
+Q_LOGGING_CATEGORY(settingsLog, "quorvel.settings")
+
 QByteArray encoded(const QString& path) {
     return QFile::encodeName(path);
 }
@@ -137,7 +139,8 @@ void DefaultsFile::setAside(const QString& why) {
     if (aside.isEmpty())
         return refuseWrites(tr("%1 cannot be read (%2) and cannot be moved aside (%3)")
                                 .arg(m_path, why, systemError(errno)));
-    StandardError::tell(tr("%1 could not be read (%2); it is kept as %3").arg(m_path, why, aside));
+    StandardError::tell(settingsLog,
+                        tr("%1 could not be read (%2); it is kept as %3").arg(m_path, why, aside));
     m_domain.clear();
     forgetIdentity();
     m_unusable.clear();
@@ -186,7 +189,7 @@ void DefaultsFile::recordFailure(const QString& why) {
     if (m_saveFailure == why)
         return;
     if (m_saveFailure.isEmpty())
-        StandardError::tell(tr("cannot save the settings: %1").arg(why));
+        StandardError::tell(settingsLog, tr("cannot save the settings: %1").arg(why));
     m_saveFailure = why;
     emit saveFailureChanged();
 }

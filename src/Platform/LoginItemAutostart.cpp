@@ -1,6 +1,7 @@
 #include "LoginItemAutostart.h"
 
 #include "ConfigHome.h"
+#include "DesktopEntryFile.h"
 #include "FileReplacement.h"
 #include "Workspace.h"
 
@@ -34,66 +35,6 @@ QString execArgument(const QString& executable) {
     return quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
 }
 
-// Undoes the key file's escapes (\s \n \t \r \\) of a string value.
-QString unescapedValue(const QString& value) {
-    QString result;
-    for (qsizetype at = 0; at < value.size(); ++at) {
-        if (value[at] != QLatin1Char('\\') || at + 1 == value.size()) {
-            result += value[at];
-            continue;
-        }
-        const QChar next = value[++at];
-        static const QString codes = QStringLiteral("sntr\\");
-        static const QString meanings = QStringLiteral(" \n\t\r\\");
-        const qsizetype code = codes.indexOf(next);
-        result += code >= 0 ? meanings[code] : next;
-    }
-    return result;
-}
-
-// The program an Exec value starts: its first argument, unquoted.
-QString execProgram(const QString& exec) {
-    const QString line = unescapedValue(exec).trimmed();
-    if (!line.startsWith(QLatin1Char('"')))
-        return line.section(QLatin1Char(' '), 0, 0)
-            .replace(QLatin1String("%%"), QLatin1String("%"));
-    QString program;
-    for (qsizetype at = 1; at < line.size() && line[at] != QLatin1Char('"'); ++at) {
-        if (line[at] == QLatin1Char('\\') && at + 1 < line.size())
-            ++at;
-        program += line[at];
-    }
-    return program.replace(QLatin1String("%%"), QLatin1String("%"));
-}
-
-struct AutostartEntry {
-    QString exec;
-    bool hidden = false;
-};
-
-std::optional<AutostartEntry> readEntry(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return std::nullopt;
-    AutostartEntry entry;
-    bool inDesktopEntry = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('[')))
-            inDesktopEntry = line == QLatin1String("[Desktop Entry]");
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (!inDesktopEntry || equals < 0)
-            continue;
-        const QString key = line.left(equals).trimmed();
-        const QString value = line.mid(equals + 1).trimmed();
-        if (key == QLatin1String("Exec"))
-            entry.exec = value;
-        else if (key == QLatin1String("Hidden"))
-            entry.hidden = value == QLatin1String("true");
-    }
-    return entry;
-}
-
 QString resolved(const QString& path) {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
@@ -112,8 +53,8 @@ LoginItem::Status LoginItemAutostart::status() const {
     const QFileInfo executable(m_executable);
     if (!executable.isFile() || !executable.isExecutable())
         return Status::notFound;
-    const std::optional<AutostartEntry> entry = readEntry(m_entryPath);
-    if (!entry || entry->hidden || resolved(execProgram(entry->exec)) != resolved(m_executable))
+    const std::optional<DesktopEntryFile> entry = DesktopEntryFile::read(m_entryPath);
+    if (!entry || entry->hidden || resolved(entry->program()) != resolved(m_executable))
         return Status::notRegistered;
     return Status::enabled;
 }

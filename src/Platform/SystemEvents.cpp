@@ -1,16 +1,21 @@
 #include "SystemEvents.h"
 
+#include "StandardError.h"
 #include "TimeZoneDatabase.h"
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QSocketNotifier>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <sys/timerfd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
+
+Q_LOGGING_CATEGORY(clockLog, "quorvel.clock")
 
 // Tools replace the zone files with several renames in a row; one event covers the burst.
 constexpr int zoneSettleMsecs = 100;
@@ -22,10 +27,16 @@ constexpr time_t farFuture = 253402300799; // 9999-12-31 23:59:59 UTC
 SystemEvents::SystemEvents(QObject* parent) : SystemEvents(QStringLiteral("/etc"), parent) {}
 
 SystemEvents::SystemEvents(const QString& configFolder, QObject* parent)
+    : SystemEvents(
+          configFolder,
+          Posix::FileDescriptor(::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC)),
+          parent) {}
+
+SystemEvents::SystemEvents(const QString& configFolder, Posix::FileDescriptor clockTimer,
+                           QObject* parent)
     : QObject(parent), m_configFolder(configFolder),
       m_zoneFingerprint(TimeZoneDatabase::systemZoneFingerprint(configFolder)),
-      m_watcher(new QFileSystemWatcher(this)),
-      m_clockTimer(::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC)) {
+      m_watcher(new QFileSystemWatcher(this)), m_clockTimer(std::move(clockTimer)) {
     m_zoneSettle.setSingleShot(true);
     m_zoneSettle.setInterval(zoneSettleMsecs);
     connect(&m_zoneSettle, &QTimer::timeout, this, &SystemEvents::checkZone);
@@ -34,13 +45,15 @@ SystemEvents::SystemEvents(const QString& configFolder, QObject* parent)
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &SystemEvents::zoneFilesTouched);
     watchZoneFiles();
 
-    if (m_clockTimer.isOpen()) {
-        armClockTimer();
-        m_clockNotifier =
-            std::make_unique<QSocketNotifier>(m_clockTimer.get(), QSocketNotifier::Read);
-        connect(m_clockNotifier.get(), &QSocketNotifier::activated, this,
-                &SystemEvents::readClockTimer);
+    if (!m_clockTimer.isOpen())
+        return;
+    if (!armClockTimer()) {
+        stopFollowingClock(errno);
+        return;
     }
+    m_clockNotifier = std::make_unique<QSocketNotifier>(m_clockTimer.get(), QSocketNotifier::Read);
+    connect(m_clockNotifier.get(), &QSocketNotifier::activated, this,
+            &SystemEvents::readClockTimer);
 }
 
 SystemEvents::~SystemEvents() = default;
@@ -72,11 +85,13 @@ void SystemEvents::checkZone() {
     emit timeZoneChanged();
 }
 
-void SystemEvents::armClockTimer() {
+bool SystemEvents::armClockTimer() {
     itimerspec never{};
     never.it_value.tv_sec = farFuture;
-    ::timerfd_settime(m_clockTimer.get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &never,
-                      nullptr);
+    // ECANCELED: the clock was set again since the last read; the timer is armed all the same.
+    return ::timerfd_settime(m_clockTimer.get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET,
+                             &never, nullptr) == 0 ||
+           errno == ECANCELED;
 }
 
 void SystemEvents::readClockTimer() {
@@ -85,6 +100,18 @@ void SystemEvents::readClockTimer() {
     if (got < 0 && errno == EAGAIN)
         return;
     // ECANCELED: the clock jumped; an expiry: the clock was set past the far-future mark.
-    armClockTimer();
+    if (!armClockTimer())
+        stopFollowingClock(errno);
     emit clockChanged();
+}
+
+void SystemEvents::stopFollowingClock(int error) {
+    StandardError::tell(clockLog, QStringLiteral("setting the clock will not be noticed: %1")
+                                      .arg(QString::fromLocal8Bit(std::strerror(error))));
+    // Called from the notifier's own signal too, so it goes once that has returned.
+    if (m_clockNotifier) {
+        m_clockNotifier->setEnabled(false);
+        m_clockNotifier.release()->deleteLater();
+    }
+    m_clockTimer = Posix::FileDescriptor();
 }

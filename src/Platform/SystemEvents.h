@@ -20,6 +20,10 @@ public:
     explicit SystemEvents(QObject* parent = nullptr);
     // Watches `configFolder` instead of /etc.
     explicit SystemEvents(const QString& configFolder, QObject* parent = nullptr);
+    // Learns of clock changes from `clockTimer`, a timerfd of CLOCK_REALTIME; where it cannot be
+    // armed, clock changes are not followed and standard error says so.
+    SystemEvents(const QString& configFolder, Posix::FileDescriptor clockTimer,
+                 QObject* parent = nullptr);
     ~SystemEvents() override;
 
 signals:
@@ -31,8 +35,9 @@ private:
     void watchZoneFiles();
     void zoneFilesTouched();
     void checkZone();
-    void armClockTimer();
+    bool armClockTimer();
     void readClockTimer();
+    void stopFollowingClock(int error);
 
     QString m_configFolder;
     QString m_zoneFingerprint;

@@ -1,13 +1,17 @@
 #include "TimeZone.h"
 
+#include "StandardError.h"
 #include "TimeZoneDatabase.h"
 
 #include <QFile>
 #include <QHash>
+#include <QLoggingCategory>
 #include <map>
 #include <mutex>
 
 namespace {
+
+Q_LOGGING_CATEGORY(timeZoneLog, "quorvel.timezone")
 
 // Zones are asked for on every clock tick for every city, so both the answer for a name and the
 // system zone are kept until the database folder or the system's zone files change.
@@ -18,6 +22,10 @@ struct ZoneCache {
     std::map<QString, QStringList> identifiers;
     QString systemFingerprint;
     std::optional<TimeZone> system;
+    QString systemInDatabase;
+    // The rule last said to match no database zone, so that it is said once, and again only
+    // after the system's zone was a database zone in between.
+    QString toldRule;
 };
 
 ZoneCache& cache() {
@@ -50,11 +58,45 @@ qint64 floorDivide(qint64 value, qint64 divisor) {
     return value >= 0 ? value / divisor : (value - divisor + 1) / divisor;
 }
 
+void tellOnceOfARuleOutsideTheDatabase(ZoneCache& zones, const QString& rule) {
+    if (zones.toldRule == rule)
+        return;
+    zones.toldRule = rule;
+    StandardError::tell(timeZoneLog,
+                        QStringLiteral("TZ=%1 matches no zone of the time zone database; local "
+                                       "times follow the rule as given.")
+                            .arg(qEnvironmentVariable("TZ")));
+}
+
 } // namespace
+
+// The system zone as last read, read again when its files or $TZ may have changed. The cache's
+// lock is held.
+const TimeZone& TimeZone::refreshedSystemZone(const QString& systemConfigFolder) {
+    ZoneCache& zones = cache();
+    const QString fingerprint = systemConfigFolder + QLatin1Char('|') +
+                                TimeZoneDatabase::systemZoneFingerprint(systemConfigFolder);
+    if (zones.system && zones.systemFingerprint == fingerprint)
+        return *zones.system;
+    const TimeZoneDatabase::SystemZone system =
+        TimeZoneDatabase::systemZone(TimeZoneDatabase::folder(), systemConfigFolder);
+    if (system.identifier != system.databaseIdentifier)
+        tellOnceOfARuleOutsideTheDatabase(zones, system.identifier);
+    else
+        zones.toldRule.clear();
+    QTimeZone qtZone(system.identifier.toUtf8());
+    zones.system =
+        TimeZone(system.identifier, qtZone.isValid() ? qtZone : QTimeZone::utc(), system.dataPath);
+    zones.systemInDatabase = system.databaseIdentifier;
+    zones.systemFingerprint = fingerprint;
+    return *zones.system;
+}
 
 TimeZone::TimeZone(QString identifier, QTimeZone zone, QString dataPath)
     : m_identifier(std::move(identifier)), m_zone(std::move(zone)),
       m_dataPath(std::move(dataPath)) {
+    if (m_dataPath.isEmpty())
+        return;
     QFile file(m_dataPath);
     if (file.open(QIODevice::ReadOnly))
         m_data = file.readAll();
@@ -85,18 +127,19 @@ TimeZone TimeZone::current() {
 
 TimeZone TimeZone::current(const QString& systemConfigFolder) {
     ZoneCache& zones = cache();
-    const QString fingerprint = systemConfigFolder + QLatin1Char('|') +
-                                TimeZoneDatabase::systemZoneFingerprint(systemConfigFolder);
     std::lock_guard guard(zones.lock);
-    if (zones.system && zones.systemFingerprint == fingerprint)
-        return *zones.system;
-    const TimeZoneDatabase::SystemZone system =
-        TimeZoneDatabase::systemZone(TimeZoneDatabase::folder(), systemConfigFolder);
-    QTimeZone qtZone(system.identifier.toUtf8());
-    zones.system =
-        TimeZone(system.identifier, qtZone.isValid() ? qtZone : QTimeZone::utc(), system.dataPath);
-    zones.systemFingerprint = fingerprint;
-    return *zones.system;
+    return refreshedSystemZone(systemConfigFolder);
+}
+
+QString TimeZone::currentDatabaseIdentifier() {
+    return currentDatabaseIdentifier(QStringLiteral("/etc"));
+}
+
+QString TimeZone::currentDatabaseIdentifier(const QString& systemConfigFolder) {
+    ZoneCache& zones = cache();
+    std::lock_guard guard(zones.lock);
+    refreshedSystemZone(systemConfigFolder);
+    return zones.systemInDatabase;
 }
 
 const QStringList& TimeZone::knownIdentifiers() {

@@ -29,6 +29,11 @@ public:
     static TimeZone current();
     // The same, read from another folder than /etc (localtime, timezone).
     static TimeZone current(const QString& systemConfigFolder);
+    // The database zone that stands for the system's zone where a zone of the database is needed
+    // (a first city): current()'s identifier, unless $TZ holds a rule that no database zone
+    // matches, then the zone /etc names.
+    static QString currentDatabaseIdentifier();
+    static QString currentDatabaseIdentifier(const QString& systemConfigFolder);
     // The zone and link names of the database, sorted.
     static const QStringList& knownIdentifiers();
 
@@ -45,6 +50,7 @@ public:
 
 private:
     TimeZone(QString identifier, QTimeZone zone, QString dataPath);
+    static const TimeZone& refreshedSystemZone(const QString& systemConfigFolder);
     QString m_identifier;
     QTimeZone m_zone;
     QString m_dataPath;

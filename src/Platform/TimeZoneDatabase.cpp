@@ -1,12 +1,14 @@
 #include "TimeZoneDatabase.h"
 
+#include "PosixZoneRule.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTimeZone>
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <sys/stat.h>
 
@@ -70,29 +72,43 @@ QString zoneFromTimezoneFile(const QString& database, const QString& configFolde
     return TimeZoneDatabase::zoneFile(database, name).isEmpty() ? QString() : name;
 }
 
-// The zone named by a link such as ../usr/share/zoneinfo/Europe/Paris: the part after the last
-// "zoneinfo/" folder, as systemd reads it.
-QString zoneFromLocaltimeLink(const QString& database, const QString& localtime) {
-    const QString target = QFileInfo(localtime).symLinkTarget();
-    const qsizetype at = target.lastIndexOf(QLatin1String("/zoneinfo/"));
-    if (at < 0)
-        return {};
-    const QString name = target.mid(at + 10);
-    return TimeZoneDatabase::zoneFile(database, name).isEmpty() ? QString() : name;
+// The zone a link names: the first target on its way that is a database file, or whose path
+// ends in "zoneinfo/<name>" as systemd reads /etc/localtime.
+QString zoneFromLink(const QString& database, QString path) {
+    const QString root = QDir::cleanPath(database);
+    for (int hop = 0; hop < 40; ++hop) {
+        const QFileInfo info(path);
+        if (!info.isSymLink())
+            return {};
+        path = QDir::cleanPath(info.symLinkTarget());
+        QString name;
+        if (isInside(root, path))
+            name = path.mid(root.size() + 1);
+        else if (const qsizetype at = path.lastIndexOf(QLatin1String("/zoneinfo/")); at >= 0)
+            name = path.mid(at + 10);
+        if (!TimeZoneDatabase::zoneFile(database, name).isEmpty())
+            return name;
+    }
+    return {};
 }
 
 // A TZif file is a few kilobytes; anything much larger is not one.
 constexpr qint64 largestTzif = 1024 * 1024;
 
-// The database zone whose TZif bytes equal those of `localtime` (a plain copy, or a link that
-// names no zone): the one /etc/timezone names when it is among them, else the first that is a
-// file of its own rather than a link to another, else the first. Empty when none is equal.
-QString zoneFromLocaltimeContent(const QString& database, const QString& localtime,
-                                 const QString& configFolder) {
-    QFile file(localtime);
+QByteArray tzifBytes(const QString& path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > largestTzif)
         return {};
-    const QByteArray bytes = file.readAll();
+    return file.readAll();
+}
+
+// The database zone whose TZif bytes equal `bytes` (of a plain copy, or of a link that names no
+// zone): the one /etc/timezone names when it is among them, else the first that is a file of its
+// own rather than a link to another, else the first. Empty when none is equal.
+QString zoneFromContent(const QString& database, const QByteArray& bytes,
+                        const QString& configFolder) {
+    if (bytes.isEmpty())
+        return {};
     QStringList matches;
     for (const QString& name : TimeZoneDatabase::identifiers(database)) {
         QFile candidate(database + QLatin1Char('/') + name);
@@ -111,54 +127,98 @@ QString zoneFromLocaltimeContent(const QString& database, const QString& localti
     return matches.first();
 }
 
-// The standard offset (seconds east of UTC) of a POSIX TZ rule such as "JST-9", "<+0545>-5:45"
-// or "CET-1CEST,M3.5.0,M10.5.0/3": a name of three or more letters, or of three or more
-// characters in angle brackets, then an offset west of UTC. No value when it does not start so.
-std::optional<int> posixStandardOffset(const QString& rule) {
-    static const QRegularExpression start(QStringLiteral(
-        "^(?:[A-Za-z]{3,}|<[A-Za-z0-9+-]{3,}>)([+-]?)(\\d{1,2})(?::(\\d{2}))?(?::(\\d{2}))?"));
-    const QRegularExpressionMatch match = start.match(rule);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const int magnitude = match.captured(2).toInt() * 3600 + match.captured(3).toInt() * 60 +
-                          match.captured(4).toInt();
-    return match.captured(1) == QLatin1String("-") ? magnitude : -magnitude;
+// The zone the system's configuration names: `configFolder`/localtime's link, else the database
+// zone with its bytes, else `configFolder`/timezone, else UTC.
+TimeZoneDatabase::SystemZone configuredZone(const QString& database, const QString& configFolder) {
+    const QString localtime = configFolder + QLatin1String("/localtime");
+    const bool hasLocaltime = isTzifFile(localtime);
+    QString name = hasLocaltime ? zoneFromLink(database, localtime) : QString();
+    if (name.isEmpty() && hasLocaltime)
+        name = zoneFromContent(database, tzifBytes(localtime), configFolder);
+    if (name.isEmpty())
+        name = zoneFromTimezoneFile(database, configFolder);
+    if (name.isEmpty())
+        name = utc;
+    const QString dataPath = hasLocaltime ? localtime : TimeZoneDatabase::zoneFile(database, name);
+    return {name, dataPath, name};
 }
 
-// A zone with a POSIX TZ rule's offsets, named by the rule itself. Qt reads such a rule as a zone
-// name too, but also reads "UTC+05:00" its own way (east of UTC); such a disagreement is no zone.
-std::optional<TimeZoneDatabase::SystemZone> zoneFromPosixRule(const QString& rule) {
-    const std::optional<int> offset = posixStandardOffset(rule);
-    if (!offset)
+QString etcZoneAt(int offset) {
+    if (offset == 0)
+        return QStringLiteral("Etc/GMT");
+    // The Etc zones carry the POSIX sign: Etc/GMT-9 is nine hours east of UTC.
+    return QStringLiteral("Etc/GMT%1%2")
+        .arg(offset > 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(std::abs(offset) / 3600);
+}
+
+// The database zone with a POSIX rule's offsets: the configured one when it agrees, else the Etc
+// zone of a whole-hour offset, else the first zone of the database that agrees. Failing that, the
+// rule itself, whose offsets Qt follows, with the configured zone where a database zone is needed.
+std::optional<TimeZoneDatabase::SystemZone>
+zoneFromPosixRule(const QString& database, const QString& rule, const QString& configFolder) {
+    const std::optional<QTimeZone> zone = PosixZoneRule::zone(rule);
+    if (!zone)
         return std::nullopt;
-    const QTimeZone zone(rule.toUtf8());
-    if (!zone.isValid() || zone.standardTimeOffset(QDateTime::currentDateTimeUtc()) != *offset)
+    const TimeZoneDatabase::SystemZone configured = configuredZone(database, configFolder);
+    QStringList candidates{configured.identifier};
+    const int offset = *PosixZoneRule::standardOffset(rule);
+    if (offset % 3600 == 0)
+        candidates << etcZoneAt(offset);
+    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                    [&](const QString& name) {
+                                        return TimeZoneDatabase::zoneFile(database, name).isEmpty();
+                                    }),
+                     candidates.end());
+    QString name = PosixZoneRule::firstWithSameOffsets(*zone, candidates);
+    if (name.isEmpty())
+        name = PosixZoneRule::firstWithSameOffsets(*zone, TimeZoneDatabase::identifiers(database));
+    if (name.isEmpty())
+        return TimeZoneDatabase::SystemZone{rule, QString(), configured.identifier};
+    return TimeZoneDatabase::SystemZone{name, TimeZoneDatabase::zoneFile(database, name), name};
+}
+
+// A TZif file outside the database's names: the zone its links lead to, else the zone with its
+// bytes, else the rule it ends with.
+std::optional<TimeZoneDatabase::SystemZone>
+zoneFromTzifPath(const QString& database, const QString& path, const QString& configFolder) {
+    const QString relative = QDir(database).relativeFilePath(path);
+    QString name = isInside(QDir(database).absolutePath(), QDir::cleanPath(path)) &&
+                           !TimeZoneDatabase::zoneFile(database, relative).isEmpty()
+                       ? relative
+                       : zoneFromLink(database, path);
+    const QByteArray bytes = tzifBytes(path);
+    if (name.isEmpty())
+        name = zoneFromContent(database, bytes, configFolder);
+    if (!name.isEmpty())
+        return TimeZoneDatabase::SystemZone{name, path, name};
+    const std::optional<TimeZoneDatabase::SystemZone> ruled =
+        zoneFromPosixRule(database, PosixZoneRule::footer(bytes), configFolder);
+    if (!ruled)
         return std::nullopt;
-    return TimeZoneDatabase::SystemZone{rule, QString()};
+    return TimeZoneDatabase::SystemZone{ruled->identifier, path, ruled->databaseIdentifier};
 }
 
 // $TZ as ":Area/City", "Area/City", a path to a TZif file or a POSIX rule; no value when it
 // names no zone.
-std::optional<TimeZoneDatabase::SystemZone> zoneFromEnvironment(const QString& database) {
+std::optional<TimeZoneDatabase::SystemZone> zoneFromEnvironment(const QString& database,
+                                                                const QString& configFolder) {
     if (!qEnvironmentVariableIsSet("TZ"))
         return std::nullopt;
     QString value = qEnvironmentVariable("TZ");
     if (value.startsWith(QLatin1Char(':')))
         value.remove(0, 1);
     if (value.isEmpty())
-        return TimeZoneDatabase::SystemZone{utc, TimeZoneDatabase::zoneFile(database, utc)};
+        return TimeZoneDatabase::SystemZone{utc, TimeZoneDatabase::zoneFile(database, utc), utc};
     if (!QDir::isAbsolutePath(value)) {
         const QString file = TimeZoneDatabase::zoneFile(database, value);
         if (file.isEmpty())
-            return zoneFromPosixRule(value);
-        return TimeZoneDatabase::SystemZone{value, file};
+            return zoneFromPosixRule(database, value, configFolder);
+        return TimeZoneDatabase::SystemZone{value, file, value};
     }
     if (!isTzifFile(value))
         return std::nullopt;
-    const QString inDatabase = QDir(database).relativeFilePath(value);
-    const bool named = isInside(QDir(database).absolutePath(), QDir::cleanPath(value)) &&
-                       !TimeZoneDatabase::zoneFile(database, inDatabase).isEmpty();
-    return TimeZoneDatabase::SystemZone{named ? inDatabase : utc, value};
+    return zoneFromTzifPath(database, value, configFolder);
 }
 
 QString statText(const QString& path, bool followLink) {
@@ -211,19 +271,9 @@ QStringList identifiers(const QString& database) {
 }
 
 SystemZone systemZone(const QString& database, const QString& configFolder) {
-    if (const std::optional<SystemZone> fromEnvironment = zoneFromEnvironment(database))
-        return *fromEnvironment;
-    const QString localtime = configFolder + QLatin1String("/localtime");
-    const bool hasLocaltime = isTzifFile(localtime);
-    QString name = hasLocaltime ? zoneFromLocaltimeLink(database, localtime) : QString();
-    if (name.isEmpty() && hasLocaltime)
-        name = zoneFromLocaltimeContent(database, localtime, configFolder);
-    if (name.isEmpty())
-        name = zoneFromTimezoneFile(database, configFolder);
-    if (name.isEmpty())
-        name = utc;
-    const QString dataPath = hasLocaltime ? localtime : zoneFile(database, name);
-    return SystemZone{name, dataPath};
+    if (std::optional<SystemZone> fromEnvironment = zoneFromEnvironment(database, configFolder))
+        return *std::move(fromEnvironment);
+    return configuredZone(database, configFolder);
 }
 
 QString systemZoneFingerprint(const QString& configFolder) {

@@ -1,6 +1,7 @@
 #include "Appcast.h"
 
 #include "TransportPolicy.h"
+#include "UpdateLog.h"
 #include "VersionComparator.h"
 
 #include <QCoreApplication>
@@ -126,6 +127,33 @@ std::optional<QString> overBound(const AppcastItem& item) {
     return std::nullopt;
 }
 
+// The items left out for a text over its bound, told in one log line however many there are.
+// The line names an item by its place: its own texts are what cannot be trusted.
+class LeftOut {
+public:
+    void add(int itemNumber, QString problem) {
+        if (m_count++ == 0)
+            m_first = {itemNumber, std::move(problem)};
+    }
+    void log() const {
+        if (m_count == 1)
+            qCWarning(updatesLog, "Update: item %d of the feed is left out: %s.",
+                      m_first.itemNumber, qUtf8Printable(m_first.problem));
+        else if (m_count > 1)
+            qCWarning(updatesLog,
+                      "Update: %d items of the feed are left out, the first (item %d) because %s.",
+                      m_count, m_first.itemNumber, qUtf8Printable(m_first.problem));
+    }
+
+private:
+    struct Item {
+        int itemNumber = 0;
+        QString problem;
+    };
+    int m_count = 0;
+    Item m_first;
+};
+
 bool isUsable(const AppcastItem& item) {
     if (item.versionString.isEmpty())
         return false;
@@ -146,6 +174,7 @@ Appcast Appcast::parse(const QByteArray& bytes) {
     QXmlStreamReader reader(bytes);
     bool sawChannel = false;
     int itemNumber = 0;
+    LeftOut leftOut;
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -155,14 +184,13 @@ Appcast Appcast::parse(const QByteArray& bytes) {
             reader.namespaceUri().isEmpty()) {
             ++itemNumber;
             AppcastItem item = readItem(reader);
-            // The log names the item by its place: its own texts are what cannot be trusted.
-            if (const auto problem = overBound(item))
-                qWarning("Update: item %d of the feed is left out: %s.", itemNumber,
-                         qUtf8Printable(*problem));
+            if (auto problem = overBound(item))
+                leftOut.add(itemNumber, std::move(*problem));
             else if (isUsable(item))
                 feed.m_items.push_back(std::move(item));
         }
     }
+    leftOut.log();
     if (reader.hasError() || !sawChannel) {
         feed.m_items.clear();
         feed.m_error = tr("The update feed could not be read.");

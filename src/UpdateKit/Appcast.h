@@ -13,8 +13,9 @@ namespace UpdateKit {
 // (Appcast::xmlNamespace), <version> (required), <shortVersionString>, <informationalUpdate/> with
 // the item's <link>, <releaseNotesLink>, and an <enclosure url length edSignature>; its
 // <description> holds the release notes as HTML. Items that cannot be used (no version, an
-// installable item without a complete enclosure) are left out; so is, with a line in the log, an
-// item with a text over its bound below. A feed that is not such an RSS document is an error.
+// installable item without a complete enclosure) are left out; so is an item with a text over its
+// bound below, told in the log (one line per feed, with how many were left out so). A feed that
+// is not such an RSS document is an error.
 class Appcast {
 public:
     static constexpr const char* xmlNamespace = "urn:updatekit:appcast";

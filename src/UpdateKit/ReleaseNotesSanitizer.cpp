@@ -1,5 +1,8 @@
 #include "ReleaseNotesSanitizer.h"
 
+#include "TextRunBound.h"
+
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -101,7 +104,7 @@ public:
             qsizetype markup = m_html.indexOf(u'<', m_pos);
             if (markup < 0)
                 markup = m_html.size();
-            m_out += m_html.sliced(m_pos, markup - m_pos);
+            m_textRuns.append(m_html.sliced(m_pos, markup - m_pos), m_out);
             m_pos = markup;
             if (m_pos < m_html.size())
                 readMarkup();
@@ -113,7 +116,10 @@ public:
 private:
     struct Open {
         const Element* element;
+        // Items of a list, rows of a table, cells of a row.
         int items = 0;
+        // The cells of a table's widest row: layout gives every row as many.
+        int columns = 0;
     };
 
     QChar current() const { return m_html[m_pos]; }
@@ -138,7 +144,7 @@ private:
         if (name >= m_html.size() || !isAsciiLetter(m_html[name])) {
             if (isEnd)
                 return skipPast(u">");
-            m_out += QLatin1String("&lt;");
+            m_textRuns.append(u"&lt;", m_out);
             ++m_pos;
             return;
         }
@@ -217,7 +223,7 @@ private:
             return skipPast(u">");
         }
         const Element* element = known(tag.name);
-        if (!element || !fits(*element, tag))
+        if (!element || !fits(*element, tag) || !blockCounted(*element))
             return;
         m_out += u'<';
         m_out += QLatin1String(element->name);
@@ -235,7 +241,8 @@ private:
     // Closes what the element ends implicitly, and tells whether it may open where it is.
     bool fits(const Element& element, const Tag& tag) {
         if (is(element, "img"))
-            return tag.src && tag.src->trimmed().startsWith(u"data:", Qt::CaseInsensitive);
+            return tag.src && tag.src->trimmed().startsWith(u"data:", Qt::CaseInsensitive) &&
+                   m_images++ < maximumImages;
         if (element.kind == Kind::block || element.kind == Kind::list ||
             element.kind == Kind::table || is(element, "hr"))
             closeSibling([](const Element& open) { return is(open, "p"); },
@@ -252,9 +259,9 @@ private:
                              [](const Element& open) { return is(open, "ul") || is(open, "ol"); })
                        : countedIn([](const Element& open) { return is(open, "dl"); });
         case Kind::row:
-            return countedIn([](const Element& open) { return open.kind == Kind::table; });
+            return rowFits();
         case Kind::cell:
-            return countedIn([](const Element& open) { return open.kind == Kind::row; });
+            return cellFits();
         case Kind::table:
             return !isOpen(Kind::table);
         default:
@@ -284,19 +291,60 @@ private:
         }
     }
 
+    // Whether a paragraph, heading, quote, list or item still fits within maximumBlocks; counts it
+    // when it does. Other elements are no blocks of their own.
+    bool blockCounted(const Element& element) {
+        if (element.kind != Kind::block && element.kind != Kind::list && element.kind != Kind::item)
+            return true;
+        return m_blocks++ < maximumBlocks;
+    }
+
+    // The innermost open list, item, table, row or cell.
+    Open* innermostStructure() {
+        const auto found = std::find_if(m_stack.rbegin(), m_stack.rend(), [](const Open& open) {
+            return isStructure(open.element->kind);
+        });
+        return found == m_stack.rend() ? nullptr : &*found;
+    }
+
     // Whether the innermost structure open is a container of the item with room for one more;
     // counts the item when it is.
     template <typename Container> bool countedIn(Container container) {
-        for (std::size_t i = m_stack.size(); i-- > 0;) {
-            Open& open = m_stack[i];
-            if (!isStructure(open.element->kind))
-                continue;
-            if (!container(*open.element) || open.items >= maximumItems)
-                return false;
-            ++open.items;
-            return true;
-        }
-        return false;
+        Open* open = innermostStructure();
+        if (!open || !container(*open->element) || open->items >= maximumItems)
+            return false;
+        ++open->items;
+        return true;
+    }
+
+    // Whether the notes' tables, with this one grown to that many rows and columns, stay within
+    // maximumCells.
+    bool cellsFit(int rows, int columns) const {
+        return m_cellsOfEarlierTables + qint64(rows) * std::max(columns, 1) <= maximumCells;
+    }
+
+    bool rowFits() {
+        Open* table = innermostStructure();
+        if (!table || table->element->kind != Kind::table || table->items >= maximumItems ||
+            !cellsFit(table->items + 1, table->columns))
+            return false;
+        ++table->items;
+        return true;
+    }
+
+    bool cellFits() {
+        Open* row = innermostStructure();
+        if (!row || row->element->kind != Kind::row || row->items >= maximumItems)
+            return false;
+        Open& table = *std::find_if(m_stack.rbegin(), m_stack.rend(), [](const Open& open) {
+            return open.element->kind == Kind::table;
+        });
+        const int width = row->items + 1;
+        if (width > table.columns && !cellsFit(table.items, width))
+            return false;
+        row->items = width;
+        table.columns = std::max(table.columns, width);
+        return true;
     }
 
     bool isOpen(Kind kind) const {
@@ -317,6 +365,9 @@ private:
 
     void closeFrom(std::size_t index) {
         while (m_stack.size() > index) {
+            const Open& open = m_stack.back();
+            if (open.element->kind == Kind::table)
+                m_cellsOfEarlierTables += qint64(open.items) * std::max(open.columns, 1);
             m_out += QLatin1String("</");
             m_out += QLatin1String(m_stack.back().element->name);
             m_out += u'>';
@@ -338,6 +389,10 @@ private:
     qsizetype m_pos = 0;
     QString m_out;
     std::vector<Open> m_stack;
+    qint64 m_cellsOfEarlierTables = 0;
+    int m_images = 0;
+    int m_blocks = 0;
+    TextRunBound m_textRuns;
 };
 
 } // namespace

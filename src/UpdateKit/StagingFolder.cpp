@@ -1,5 +1,7 @@
 #include "StagingFolder.h"
 
+#include "Platform/posix/RemoveTree.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,7 +75,7 @@ void StagingFolder::removeAbandoned(const QString& bundlePath) {
     for (const QString& name : candidates) {
         const QString folder = parent.filePath(name);
         if (const auto lock = claimAbandoned(folder))
-            QDir(folder).removeRecursively();
+            Posix::removeTree(AT_FDCWD, QFile::encodeName(folder).toStdString());
     }
 }
 
@@ -87,14 +89,7 @@ bool StagingFolder::isIntact() const {
 }
 
 void StagingFolder::remove() const {
-    const QByteArray path = QFile::encodeName(m_path);
-    struct stat status {};
-    if (::lstat(path.constData(), &status) != 0)
-        return;
-    if (S_ISDIR(status.st_mode))
-        QDir(m_path).removeRecursively();
-    else
-        ::unlink(path.constData());
+    Posix::removeTree(AT_FDCWD, QFile::encodeName(m_path).toStdString());
 }
 
 } // namespace UpdateKit

@@ -20,9 +20,9 @@ class StagingFolder {
 public:
     // A new folder beside the bundle, locked; nothing when it cannot be made.
     static std::optional<StagingFolder> make(const QString& bundlePath);
-    // Removes the staging folders beside the bundle that no live process holds: an install that
-    // was interrupted, or the old bundle of the last install, which stays there until the new one
-    // has started.
+    // Removes the staging folders beside the bundle that no live process holds, however deep:
+    // an install that was interrupted, or the old bundle of the last install, which stays there
+    // until the new one has started.
     static void removeAbandoned(const QString& bundlePath);
 
     const QString& path() const { return m_path; }
@@ -31,8 +31,8 @@ public:
     // Whether the path still leads to that same folder, not through a link, still this user's
     // and still private (0700).
     bool isIntact() const;
-    // Removes the folder with everything in it. Should its path have been replaced by a link,
-    // the link is removed, not followed.
+    // Removes the folder with everything in it, however deep. Should its path have been replaced
+    // by a link, the link is removed, not followed.
     void remove() const;
 
 private:

@@ -14,7 +14,8 @@ namespace UpdateKit {
 // longer than `maximumBytes` (also when the server announces it) and, with `exactBytes`, a body of
 // any other length; it gives up when no byte arrives for `stallTimeout` and when the whole transfer
 // takes longer than `deadline`, so a server that sends a byte now and then cannot keep it busy; it
-// stops at once when `cancelled` is raised.
+// stops at once when `cancelled` is raised, also in the middle of a name lookup that never ends
+// (the lookup's own thread is left to end alone).
 struct Transfer {
     QUrl url;
     std::int64_t maximumBytes = 0;

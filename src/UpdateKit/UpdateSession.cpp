@@ -5,7 +5,9 @@
 #include "BundleReplacement.h"
 #include "Platform/BundleInfo.h"
 #include "Relauncher.h"
+#include "SizeText.h"
 #include "UpdateBackendModule.h"
+#include "UpdateLog.h"
 #include "UpdatePreparation.h"
 #include "UserDriver.h"
 #include "VersionComparator.h"
@@ -215,16 +217,20 @@ void UpdateSession::download() {
 
 std::optional<QString> UpdateSession::sizeProblem(std::int64_t archiveBytes) const {
     const UpdateLimits& limits = m_configuration.limits;
-    if (archiveBytes > limits.maximumArchiveBytes)
+    if (archiveBytes > limits.maximumArchiveBytes) {
+        const auto [size, bound] = SizeText::distinct(archiveBytes, limits.maximumArchiveBytes);
         return tr("The update is %1, larger than the %2 this app accepts; it was not downloaded.")
-            .arg(dataSize(archiveBytes), dataSize(limits.maximumArchiveBytes));
+            .arg(size, bound);
+    }
     const QString folder = QFileInfo(m_configuration.bundlePath).absolutePath();
     const std::int64_t needed = limits.requiredFreeSpace(archiveBytes);
     const auto free = freeSpace(folder);
-    if (free && *free < needed)
+    if (free && *free < needed) {
+        const auto [neededText, freeText] = SizeText::distinct(needed, *free);
         return tr("The update needs %1 of free space in %2, but only %3 are free; it was not "
                   "downloaded.")
-            .arg(dataSize(needed), folder, dataSize(*free));
+            .arg(neededText, folder, freeText);
+    }
     return std::nullopt;
 }
 
@@ -294,7 +300,7 @@ void UpdateSession::install() {
 void UpdateSession::fail(const QString& message) {
     if (!m_showsErrors) {
         // Nobody asked for this session, so its end is told to the log, not to the user.
-        qWarning("Update: %s", qUtf8Printable(message));
+        qCWarning(updatesLog, "Update: %s", qUtf8Printable(message));
         return finish();
     }
     // Nothing of a refused update stays behind while its error is on screen.

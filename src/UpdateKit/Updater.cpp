@@ -5,6 +5,7 @@
 #include "Platform/Defaults.h"
 #include "StagingFolder.h"
 #include "TransportPolicy.h"
+#include "UpdateLog.h"
 #include "UpdateSession.h"
 #include "UserDriver.h"
 
@@ -129,7 +130,7 @@ void Updater::installStagedUpdate() {
         return;
     const StagedUpdate update = *std::exchange(m_stagedUpdate, std::nullopt);
     if (auto failed = update.install(m_applicationBundlePath))
-        qWarning("Update: %s", qUtf8Printable(*failed));
+        qCWarning(updatesLog, "Update: %s", qUtf8Printable(*failed));
 }
 
 bool Updater::downloadsAutomatically() const {
@@ -142,8 +143,8 @@ void Updater::keepStagedUpdate(const StagedUpdate& update) {
         return update.discard();
     discardStagedUpdate();
     m_stagedUpdate = update;
-    qInfo("Update: version %s is ready and will be installed when the app quits.",
-          qUtf8Printable(update.version));
+    qCInfo(updatesLog, "Update: version %s is ready and will be installed when the app quits.",
+           qUtf8Printable(update.version));
     emit willInstallUpdateOnQuit(update.version);
 }
 

@@ -7,6 +7,12 @@ namespace UpdateKit::VersionComparator {
 
 namespace {
 
+// Only 0 to 9 count as digits: other scripts' digits (fullwidth, Arabic-Indic) read as letters,
+// so that a version made of them cannot rank above every plain one.
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
 struct Part {
     bool isNumber;
     QStringView text;
@@ -21,10 +27,10 @@ std::vector<Part> split(const QString& version) {
             ++index;
             continue;
         }
-        const bool isNumber = first.isDigit();
+        const bool isNumber = isDigit(first);
         const qsizetype start = index;
         while (index < version.size() && version[index].isLetterOrNumber() &&
-               version[index].isDigit() == isNumber)
+               isDigit(version[index]) == isNumber)
             ++index;
         parts.push_back({isNumber, QStringView(version).sliced(start, index - start)});
     }

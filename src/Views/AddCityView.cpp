@@ -3,6 +3,7 @@
 #include "AddCityRows.h"
 #include "BusyIndicator.h"
 #include "CityResultRow.h"
+#include "FocusRevealingScrollArea.h"
 #include "FocusedTextInput.h"
 #include "Model/CityCatalog.h"
 #include "Model/Clock.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 
 namespace {
@@ -47,7 +47,7 @@ QLabel* makeLabel(const QString& text, const QFont& font, QWidget* parent) {
 }
 
 QScrollArea* makeTransparentScroll(QWidget* content, QWidget* parent) {
-    auto* scroll = new QScrollArea(parent);
+    auto* scroll = new FocusRevealingScrollArea(parent);
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

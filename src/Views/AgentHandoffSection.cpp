@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,9 +67,15 @@ AgentHandoffSection::AgentHandoffSection(const QString& appName, Paths paths, Wo
 
 QWidget* AgentHandoffSection::makeConnectRow() {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
+    auto* form = new QFormLayout(row);
+    form->setContentsMargins(0, 0, 0, 0);
+    // With large fonts the client's name and Connect go on a line of their own below the label
+    // rather than cut the name short.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    auto* choice = new QWidget;
+    auto* layout = new QHBoxLayout(choice);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(tr("Connect via MCP")), 0, Qt::AlignVCenter);
     layout->addStretch();
     m_agent = new QComboBox;
     m_agent->setObjectName(QStringLiteral("agent-choice"));
@@ -81,6 +88,7 @@ QWidget* AgentHandoffSection::makeConnectRow() {
     m_connect->setObjectName(QStringLiteral("open-agent"));
     connect(m_connect, &QPushButton::clicked, this, &AgentHandoffSection::connectAgent);
     layout->addWidget(m_connect, 0, Qt::AlignVCenter);
+    form->addRow(tr("Connect via MCP"), choice);
     return row;
 }
 
@@ -159,11 +167,21 @@ void AgentHandoffSection::setConnectionError(const std::optional<QString>& error
 
 void AgentHandoffSection::connectAgent() {
     const LocalAgent agent = LocalAgent::allCases().at(m_agent->currentIndex());
+    // One Connect at a time: the button waits until the desktop has answered.
+    m_connecting = true;
+    updateAvailability();
+    const auto answered = [section = QPointer<AgentHandoffSection>(this)](const QString& text) {
+        if (!section)
+            return;
+        section->m_connecting = false;
+        section->updateAvailability();
+        section->showFeedback(text);
+    };
     try {
-        showFeedback(AgentHandoff::connect(agent, m_appName, m_paths.executable, m_paths.directory,
-                                           m_workspace));
+        AgentHandoff::connect(agent, m_appName, m_paths.executable, m_paths.directory, m_workspace,
+                              answered);
     } catch (const AgentHandoff::Error& error) {
-        showFeedback(error.localizedDescription());
+        answered(error.localizedDescription());
     }
 }
 
@@ -194,6 +212,6 @@ void AgentHandoffSection::changeEvent(QEvent* event) {
 void AgentHandoffSection::updateAvailability() {
     const bool usable = m_accessEnabled && !m_connectionError;
     m_access->setChecked(m_accessEnabled);
-    m_connect->setEnabled(usable);
+    m_connect->setEnabled(usable && !m_connecting);
     m_copyRow->setEnabled(usable);
 }

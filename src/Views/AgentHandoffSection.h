@@ -51,6 +51,8 @@ private:
     Paths m_paths;
     Workspace& m_workspace;
     bool m_accessEnabled = false;
+    // A Connect waits for the desktop's answer.
+    bool m_connecting = false;
     std::optional<QString> m_connectionError;
 
     QComboBox* m_agent = nullptr;

@@ -1,9 +1,11 @@
 #include "CityResultRow.h"
 
 #include "support/theme/AppStyle.h"
+#include "support/theme/ControlPainter.h"
 #include "support/theme/MakerPalette.h"
 #include "support/theme/SymbolIcon.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -13,6 +15,7 @@ constexpr int lineSpacing = 4;
 constexpr int itemSpacing = 12;
 constexpr int symbolSize = 16;
 constexpr int timeSymbolSpacing = 8;
+constexpr qreal cornerRadius = 6;
 
 QFont sizedFont(int pixelSize, QFont::Weight weight = QFont::Normal, bool monospaced = false) {
     QFont font;
@@ -70,11 +73,15 @@ QSize CityResultRow::sizeHint() const {
 void CityResultRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (isEnabled() && (underMouse() || hasFocus())) {
+    if (isEnabled() && (underMouse() || isDown())) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppStyle::accent.withOpacity(isDown() ? 0.16 : 0.08).resolved(*this));
-        painter.drawRoundedRect(rect(), 6, 6);
+        painter.drawRoundedRect(rect(), cornerRadius, cornerRadius);
     }
+    // A ring, not the hover's faint fill: the focus must show where the pointer is too.
+    if (hasFocus())
+        ControlPainter::focusRing(painter, rect(), cornerRadius,
+                                  palette().color(QPalette::Active, QPalette::Highlight));
     QRect area =
         rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     paintTrailing(painter, area);
@@ -92,6 +99,16 @@ void CityResultRow::paintEvent(QPaintEvent*) {
                            area.width(), subtitleMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      subtitleMetrics.elidedText(m_result.subtitle, Qt::ElideRight, area.width()));
+}
+
+void CityResultRow::keyPressEvent(QKeyEvent* event) {
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (returnKey && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 // Draws the checkmark, or the time and the plus, at the right of `area` and narrows `area` to

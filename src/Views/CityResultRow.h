@@ -6,7 +6,8 @@
 #include <optional>
 
 // One candidate of the add-city view: the city and its subtitle, then a checkmark when it is
-// already saved, or its current time and a plus when it can be added. Clicking adds it.
+// already saved, or its current time and a plus when it can be added. Clicking adds it, and so do
+// Space, Return and Enter while it has the focus.
 class CityResultRow : public QAbstractButton {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void paintTrailing(QPainter& painter, QRect& area);

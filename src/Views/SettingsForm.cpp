@@ -25,7 +25,8 @@ const char* failureProperty = "settingsFailure";
 
 } // namespace
 
-SettingsForm::SettingsForm(QWidget* parent) : QScrollArea(parent), m_page(new QWidget) {
+SettingsForm::SettingsForm(QWidget* parent)
+    : FocusRevealingScrollArea(parent), m_page(new QWidget) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -106,7 +107,7 @@ void SettingsForm::applyColors() {
 }
 
 void SettingsForm::changeEvent(QEvent* event) {
-    QScrollArea::changeEvent(event);
+    FocusRevealingScrollArea::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         applyColors();
 }

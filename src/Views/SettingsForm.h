@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QScrollArea>
+#include "FocusRevealingScrollArea.h"
+
 #include <QString>
 
 class QFormLayout;
@@ -8,8 +9,9 @@ class QLabel;
 class QVBoxLayout;
 
 // A settings tab's grouped form: sections stacked on the paper colour, each an optional header
-// over a rounded box of rows and an optional footer, scrolling when they do not fit.
-class SettingsForm : public QScrollArea {
+// over a rounded box of rows and an optional footer, scrolling when they do not fit and to the
+// control that takes the focus.
+class SettingsForm : public FocusRevealingScrollArea {
     Q_OBJECT
 public:
     explicit SettingsForm(QWidget* parent = nullptr);

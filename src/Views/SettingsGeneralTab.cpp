@@ -27,6 +27,13 @@ QString abbreviatedDateFormat(const QLocale& locale) {
     return format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
 }
 
+// The locale's short time without seconds: most locales' short time has none, but the C
+// locale's (Debian's default) is "HH:mm:ss".
+QString shortTimeFormat(const QLocale& locale) {
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s{1,2}(?![A-Za-z])"));
+    return locale.timeFormat(QLocale::ShortFormat).remove(seconds);
+}
+
 QLabel* makeValueLabel() {
     auto* label = new QLabel;
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -52,8 +59,7 @@ SettingsGeneralTab::SettingsGeneralTab(ZoneStore& store, AppUpdater& updates, Ag
 
 QString SettingsGeneralTab::lastCheckedText(const QDateTime& date, const QLocale& locale) {
     return locale.toString(date.toLocalTime(), abbreviatedDateFormat(locale) +
-                                                   QStringLiteral(", ") +
-                                                   locale.timeFormat(QLocale::ShortFormat));
+                                                   QStringLiteral(", ") + shortTimeFormat(locale));
 }
 
 void SettingsGeneralTab::buildAppearanceSection() {
@@ -86,7 +92,7 @@ void SettingsGeneralTab::buildAgentSection() {
 }
 
 void SettingsGeneralTab::buildStartupSection() {
-    QFormLayout* section = addSection(tr("Startup"));
+    QFormLayout* section = m_startupSection = addSection(tr("Startup"));
     m_launchAtLogin = new QCheckBox(tr("Launch at login"));
     // clicked, not toggled: only the user's flip changes the login item. The box then shows the
     // status read afterwards even when nothing changed: a flip the system refused springs back.
@@ -178,11 +184,14 @@ void SettingsGeneralTab::showAppearance() {
         ->setChecked(true);
 }
 
+// Rows come and go through the form, not by hiding their widgets: a form that keeps a hidden
+// widget's row lays a wrapping note out too tall and squeezes the rows around it.
 void SettingsGeneralTab::showLoginState() {
     m_launchAtLogin->setChecked(m_login.launchesAtLogin());
-    m_approvalNote->setVisible(m_login.status() == LoginItem::Status::requiresApproval);
+    m_startupSection->setRowVisible(m_approvalNote,
+                                    m_login.status() == LoginItem::Status::requiresApproval);
     m_launchError->setText(m_login.launchError().value_or(QString()));
-    m_launchError->setVisible(m_login.launchError().has_value());
+    m_startupSection->setRowVisible(m_launchError, m_login.launchError().has_value());
 }
 
 void SettingsGeneralTab::showUpdateState() {
@@ -194,5 +203,5 @@ void SettingsGeneralTab::showUpdateState() {
     m_lastChecked->setText(lastCheck ? lastCheckedText(*lastCheck) : QString());
     m_updatesSection->setRowVisible(m_lastChecked, lastCheck.has_value());
     m_startupError->setText(m_updates.startupError().value_or(QString()));
-    m_startupError->setVisible(m_updates.startupError().has_value());
+    m_updatesSection->setRowVisible(m_startupError, m_updates.startupError().has_value());
 }

@@ -29,7 +29,7 @@ public:
                        std::function<void()> quit = {}, QWidget* parent = nullptr);
 
     // The date of the last update check, in `locale` and the local time zone: the abbreviated
-    // date and the short time, such as "16 Dec 2026, 22:46".
+    // date and the short time without seconds, such as "16 Dec 2026, 22:46".
     static QString lastCheckedText(const QDateTime& date, const QLocale& locale = QLocale());
 
 private:
@@ -56,6 +56,7 @@ private:
     QCheckBox* m_launchAtLogin = nullptr;
     QLabel* m_approvalNote = nullptr;
     QLabel* m_launchError = nullptr;
+    QFormLayout* m_startupSection = nullptr;
     QFormLayout* m_updatesSection = nullptr;
     QCheckBox* m_automaticChecks = nullptr;
     QCheckBox* m_automaticDownloads = nullptr;

@@ -1,5 +1,6 @@
 #include "ZoneCollectionView.h"
 
+#include "FocusRevealingScrollArea.h"
 #include "Model/Clock.h"
 #include "Model/LocalTimeZone.h"
 #include "Model/MenuBarFormatter.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -31,7 +31,8 @@ ZoneCollectionView::ZoneCollectionView(ZoneStore& store, Clock& clock, bool show
       m_accessibility(accessibility ? *accessibility : AccessibilitySettings::fallback()),
       m_model(new ZoneListModel(store, this)), m_states(new QStackedWidget(this)),
       m_banner(new RecoveryBanner(m_states)), m_emptyState(makeEmptyState()),
-      m_scroll(new QScrollArea(m_states)), m_stack(new CardStack(store, *m_model, *this)) {
+      m_scroll(new FocusRevealingScrollArea(m_states)),
+      m_stack(new CardStack(store, *m_model, *this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_states);
@@ -217,8 +218,15 @@ void ZoneCollectionView::wireCard(ZoneCard& card) {
     connect(&card, &ZoneCard::moveRequested, this, [this, id](int offset) { move(id, offset); });
     connect(&card, &ZoneCard::removalConfirmed, this, [this, id] {
         keepFocusInList();
+        const qsizetype row = m_store.indexOf(id);
         m_store.removeZone(id);
         m_removingID.reset();
+        // The city that takes its place becomes the current one, so the focus stays on a city.
+        const SavedZoneList& zones = m_store.storedZones();
+        if (m_selectedID == id)
+            m_selectedID = zones.isEmpty()
+                               ? std::nullopt
+                               : std::optional(zones.at(std::min(row, zones.size() - 1)).id);
         refreshCards();
     });
     connect(&card, &ZoneCard::removalCancelled, this, [this] {
@@ -448,7 +456,7 @@ bool ZoneCollectionView::eventFilter(QObject* watched, QEvent* event) {
         if (!selectedZone() && !m_store.storedZones().isEmpty())
             m_selectedID = m_store.storedZones().first().id;
         refreshCards();
-        // Tabbing in shows the current card, once the scroll area has shown the stack.
+        // Tabbing in shows the current card.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (m_selectedID && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
             revealSoon(*m_selectedID);

@@ -13,6 +13,7 @@
 #include "support/theme/SymbolIcon.h"
 #include "support/theme/WorldMark.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,7 +112,30 @@ void ZoneListView::showPage() {
     refreshUpdateCheck();
     applyColors();
     if (isVisible())
-        m_page->setFocus();
+        focusFirstControl();
+}
+
+// The first control in the page's tab order: the add button, or in its place while it cannot
+// add, the recovery banner's. The add page's search field takes the focus itself.
+void ZoneListView::focusFirstControl() {
+    if (m_showingAdd)
+        return;
+    for (QWidget* next = m_page->nextInFocusChain(); next != m_page;
+         next = next->nextInFocusChain()) {
+        if (m_page->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+            next->isVisibleTo(m_page) && next->isEnabled()) {
+            next->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+// When the last city goes, the list hands the focus to its empty state, which is no control.
+void ZoneListView::keepFocusOnAControl() {
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused && m_page->isAncestorOf(focused) &&
+        (focused->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+        focusFirstControl();
 }
 
 QWidget* ZoneListView::makeCityList() {
@@ -123,6 +147,8 @@ QWidget* ZoneListView::makeCityList() {
     stack->addWidget(makeHeader(page));
     stack->addWidget(makeSectionBar(page));
     stack->addWidget(new ZoneCollectionView(m_store, m_clock, false, page, m_accessibility), 1);
+    // After the list has shown the change.
+    connect(&m_store, &ZoneStore::storedZonesChanged, page, [this] { keepFocusOnAControl(); });
     stack->addWidget(makeDivider(page));
     stack->addWidget(makeFooter(page));
     return page;
@@ -236,6 +262,11 @@ void ZoneListView::applyColors() {
     QPalette line = m_divider->palette();
     line.setColor(QPalette::Window, AppStyle::line.resolved(*this));
     m_divider->setPalette(line);
+}
+
+void ZoneListView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    focusFirstControl();
 }
 
 void ZoneListView::changeEvent(QEvent* event) {

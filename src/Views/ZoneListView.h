@@ -17,7 +17,8 @@ class ZoneStore;
 
 // The content of the menu-bar window: the city list page (header, "Your cities · N" with the add
 // button, the city collection, and a footer with Settings…, the update check and Quit) or, in its
-// place, the embedded add-city view.
+// place, the embedded add-city view. Whenever the window opens or the list page comes back, the
+// keyboard focus is on its first control, the add button (the add page's on its search field).
 class ZoneListView : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +43,7 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* makeCityList();
@@ -50,6 +52,8 @@ private:
     QWidget* makeFooter(QWidget* page);
     QWidget* makeDivider(QWidget* page);
     void showPage();
+    void focusFirstControl();
+    void keepFocusOnAControl();
     void refreshSectionBar();
     void refreshUpdateCheck();
     void openSettings();

@@ -3,15 +3,17 @@
 #include "AgentShared/AgentChannel.h"
 #include "AgentShared/AgentChannelFiles.h"
 #include "AgentShared/AgentRequest.h"
-#include "AgentShared/AgentUUID.h"
 #include "PendingRequest.h"
 #include "Platform/posix/DirectoryWatch.h"
 #include "Platform/posix/ProcessDescriptor.h"
-#include "Platform/posix/SignalDescriptor.h"
+#include "Platform/posix/UUID.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,12 +29,32 @@ bool isProcessAlive(std::int32_t processID) {
     return processID > 0 && (kill(processID, 0) == 0 || errno != ESRCH);
 }
 
+// Whether the process runs a program from inside the recorded bundle. Process IDs are reused, so
+// a record left behind by an app that ended can name some other program by now. Only what can be
+// seen counts against it: an unreadable link (no /proc) or a program file replaced while it runs
+// (an update) could still be the app.
+bool runsAnotherProgram(std::int32_t processID, const std::string& appPath) {
+    const std::string process = "/proc/" + std::to_string(processID);
+    char link[PATH_MAX];
+    const ssize_t length = ::readlink((process + "/exe").c_str(), link, sizeof link);
+    if (length > 0) {
+        const std::string_view program(link, static_cast<std::size_t>(length));
+        const std::string bundle = appPath.ends_with('/') ? appPath : appPath + "/";
+        return !program.ends_with(" (deleted)") && !program.starts_with(bundle);
+    }
+    // The app runs as this user, so a process of another is not it.
+    struct stat owner {};
+    return (errno == EACCES || errno == EPERM) && ::stat(process.c_str(), &owner) == 0 &&
+           owner.st_uid != ::geteuid();
+}
+
 } // namespace
 
 ChannelExchange::ChannelExchange(std::string directory, std::chrono::milliseconds timeout)
     : directory_(std::move(directory)), timeout_(timeout) {}
 
-HelperOutcome ChannelExchange::send(const std::vector<std::string>& arguments) const {
+HelperOutcome ChannelExchange::send(const std::vector<std::string>& arguments,
+                                    Posix::SignalDescriptor& stops) const {
     if (!isDirectory(directory_)) {
         return HelperOutcome::failed(HelperExitStatus::noChannel, "No Quorvel channel folder at " +
                                                                       directory_ + "." + startHint);
@@ -52,10 +74,7 @@ HelperOutcome ChannelExchange::send(const std::vector<std::string>& arguments) c
                                      "Cannot watch the Quorvel channel folder " + directory_ +
                                          ": " + watch.error().message() + ".");
     }
-    // From here on a termination signal waits to be read, so the helper cannot end with its
-    // request left behind.
-    Posix::SignalDescriptor signals{SIGTERM, SIGINT, SIGHUP};
-    PendingRequest pending(directory_, AgentUUID::random().text(), {watch, app, signals});
+    PendingRequest pending(directory_, Posix::UUID::random().text(), {watch, app, stops});
     const std::string request = AgentRequest{connection->token, arguments}.encode();
     if (const auto error = AgentChannelFiles::publish(directory_, pending.requestName(), request)) {
         return HelperOutcome::failed(HelperExitStatus::requestFailed,
@@ -87,6 +106,12 @@ ChannelExchange::checkAppRunning(const std::optional<AgentConnection>& connectio
                                      "Quorvel is not running: process " +
                                          std::to_string(connection->processID) + " has ended." +
                                          startHint);
+    }
+    if (runsAnotherProgram(connection->processID, connection->appPath)) {
+        return HelperOutcome::failed(HelperExitStatus::appNotRunning,
+                                     "Quorvel is not running: process " +
+                                         std::to_string(connection->processID) +
+                                         " is another program." + startHint);
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "AgentShared/AgentConnection.h"
 #include "HelperOutcome.h"
 #include "Platform/posix/FileDescriptor.h"
+#include "Platform/posix/SignalDescriptor.h"
 
 #include <chrono>
 #include <optional>
@@ -16,7 +17,8 @@ class ChannelExchange {
 public:
     ChannelExchange(std::string directory, std::chrono::milliseconds timeout);
 
-    HelperOutcome send(const std::vector<std::string>& arguments) const;
+    HelperOutcome send(const std::vector<std::string>& arguments,
+                       Posix::SignalDescriptor& stops) const;
 
 private:
     // Refuses when no app runs; otherwise opens `app` on the process the record names.

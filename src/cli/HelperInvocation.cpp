@@ -5,6 +5,7 @@
 #include "AgentShared/AgentJSON.h"
 #include "ChannelExchange.h"
 #include "CommandLanguageHelp.h"
+#include "Platform/posix/RuntimeDirectory.h"
 
 #include <algorithm>
 #include <charconv>
@@ -53,7 +54,7 @@ HelperInvocation HelperInvocation::fromEnvironment(std::vector<std::string> argu
     return invocation;
 }
 
-HelperOutcome HelperInvocation::run() const {
+HelperOutcome HelperInvocation::run(Posix::SignalDescriptor& stops) const {
     if (arguments.size() == 1 && arguments.front() == "--help") {
         return HelperOutcome{HelperExitStatus::success, std::string(commandLanguageHelp()), {}};
     }
@@ -66,7 +67,8 @@ HelperOutcome HelperInvocation::run() const {
     if (!directory) {
         return HelperOutcome::failed(HelperExitStatus::noChannel,
                                      "No Quorvel channel: XDG_RUNTIME_DIR is not set to a folder "
-                                     "of this user.");
+                                     "of this user, and neither is " +
+                                         RuntimeDirectory::fallback() + ".");
     }
-    return ChannelExchange(*directory, timeout).send(arguments);
+    return ChannelExchange(*directory, timeout).send(arguments, stops);
 }

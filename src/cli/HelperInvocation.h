@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HelperOutcome.h"
+#include "Platform/posix/SignalDescriptor.h"
 
 #include <chrono>
 #include <optional>
@@ -18,5 +19,6 @@ struct HelperInvocation {
     // Reads the channel directory and the time limit from the environment.
     static HelperInvocation fromEnvironment(std::vector<std::string> arguments);
 
-    HelperOutcome run() const;
+    // `stops` receives the termination signals that end the wait for the app.
+    HelperOutcome run(Posix::SignalDescriptor& stops) const;
 };

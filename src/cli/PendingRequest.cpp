@@ -57,13 +57,8 @@ PendingRequest::PendingRequest(std::string directory, const std::string& baseNam
 HelperOutcome PendingRequest::await(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
+        // Once read, the answer is removed: it is printed whatever stop comes now.
         if (auto outcome = collectAnswer()) {
-            // A signal that came with the answer still stops the helper: whoever sent it no
-            // longer waits for the answer.
-            if (const auto signal = watches_.signals.take()) {
-                signal_ = *signal;
-                return unanswered(WaitEnd::signalled, true, timeout);
-            }
             return *outcome;
         }
         if (const auto end = sleep(deadline, true); end != WaitEnd::answerAppeared) {
@@ -146,7 +141,10 @@ HelperOutcome PendingRequest::unanswered(WaitEnd reason, bool mayHaveRun,
     case WaitEnd::appEnded:
         return HelperOutcome::failed(
             HelperExitStatus::appNotRunning,
-            "Quorvel quit before answering. Run status to see whether it is running again.");
+            mayHaveRun
+                ? std::string("Quorvel quit while carrying out the command.") + unknownOutcome
+                : std::string("Quorvel quit before answering. Run status to see whether it "
+                              "is running again."));
     case WaitEnd::signalled:
         return HelperOutcome::stopped(
             signal_, mayHaveRun ? std::string("Stopped while Quorvel was carrying out the "

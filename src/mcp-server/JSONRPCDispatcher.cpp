@@ -1,5 +1,6 @@
 #include "mcp-server/JSONRPCDispatcher.h"
 
+#include "mcp-server/JSONRPCMessage.h"
 #include "mcp-server/MCPProtocolError.h"
 
 #include <nlohmann/json.hpp>
@@ -10,30 +11,6 @@ namespace {
 
 using nlohmann::json;
 using Kind = MCPProtocolError::Kind;
-
-// Deeper input is refused before it becomes a tree: copying, comparing or writing JSON recurses,
-// and a few megabytes of "[" would overflow the stack.
-constexpr int maxNestingDepth = 64;
-
-struct ParsedMessage {
-    json value;
-    bool tooDeep = false;
-};
-
-ParsedMessage parseMessage(std::string_view text) {
-    ParsedMessage parsed;
-    auto limitDepth = [&parsed](int depth, json::parse_event_t event, json&) {
-        const bool opens =
-            event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
-        if (opens && depth >= maxNestingDepth) {
-            parsed.tooDeep = true;
-            return false;
-        }
-        return true;
-    };
-    parsed.value = json::parse(text.begin(), text.end(), limitDepth, false);
-    return parsed;
-}
 
 bool isValidId(const json& id) {
     return id.is_string() || id.is_number_integer();
@@ -49,10 +26,13 @@ json answerableId(const json& message) {
     return id != message.end() && isValidId(*id) ? *id : json(nullptr);
 }
 
+json reply(const json& id, json body) {
+    body["jsonrpc"] = "2.0";
+    body["id"] = id;
+    return body;
+}
+
 std::optional<MCPProtocolError> malformation(const json& message) {
-    if (message.is_array()) {
-        return MCPProtocolError{Kind::invalidRequest, "Batches are not supported"};
-    }
     if (!message.is_object()) {
         return MCPProtocolError{Kind::invalidRequest, "Expected a JSON object"};
     }
@@ -92,15 +72,43 @@ void JSONRPCDispatcher::onNotification(std::string method, NotificationHandler h
     notificationHandlers_.insert_or_assign(std::move(method), std::move(handler));
 }
 
-void JSONRPCDispatcher::receive(std::string_view message) {
-    auto parsed = parseMessage(message);
-    if (parsed.tooDeep) {
+void JSONRPCDispatcher::receive(std::string_view text) {
+    const auto message = JSONRPCMessage::parse(text);
+    switch (message.reading) {
+    case JSONRPCMessage::Reading::tooDeep:
         answer(nullptr, errorBody({Kind::invalidRequest, "Message nested too deeply"}));
-    } else if (parsed.value.is_discarded()) {
+        break;
+    case JSONRPCMessage::Reading::invalid:
         answer(nullptr, errorBody({Kind::parseError, "Invalid JSON"}));
-    } else {
-        dispatch(parsed.value, message.size());
+        break;
+    case JSONRPCMessage::Reading::parsed:
+        if (message.value.is_array()) {
+            receiveBatch(message.value);
+        } else {
+            dispatch(message.value, nullptr);
+        }
+        break;
     }
+}
+
+void JSONRPCDispatcher::acceptBatches(bool accepted) {
+    batchesAccepted_ = accepted;
+}
+
+void JSONRPCDispatcher::receiveBatch(const json& messages) {
+    if (!batchesAccepted_) {
+        answer(nullptr, errorBody({Kind::invalidRequest, "Batches are not supported"}));
+        return;
+    }
+    if (messages.empty()) {
+        answer(nullptr, errorBody({Kind::invalidRequest, "A batch must not be empty"}));
+        return;
+    }
+    const auto batch = std::make_shared<JSONRPCBatchAnswer>(send_);
+    for (const auto& message : messages) {
+        dispatch(message, batch);
+    }
+    batch->close();
 }
 
 void JSONRPCDispatcher::receiveOversized() {
@@ -120,8 +128,16 @@ void JSONRPCDispatcher::cancel(const json& requestId) {
     }
     // One still waiting is dropped at once; one under way ends its work and drops its answer.
     if (ticket && queue_.remove(*ticket)) {
-        std::lock_guard lock(requestsMutex_);
-        requests_.erase(requestId);
+        Batch batch;
+        {
+            std::lock_guard lock(requestsMutex_);
+            const auto request = requests_.find(requestId);
+            batch = std::move(request->second.batch);
+            requests_.erase(request);
+        }
+        if (batch) {
+            batch->settle(std::nullopt);
+        }
     }
 }
 
@@ -148,12 +164,12 @@ void JSONRPCDispatcher::serveTakenBack() {
     }
 }
 
-void JSONRPCDispatcher::dispatch(const json& message, std::size_t bytes) {
+void JSONRPCDispatcher::dispatch(const json& message, const Batch& batch) {
     if (isResponse(message)) {
         return;
     }
     if (auto error = malformation(message)) {
-        answer(answerableId(message), errorBody(*error));
+        answer(answerableId(message), errorBody(*error), batch);
         return;
     }
     const std::string& method = message["method"].get_ref<const std::string&>();
@@ -165,38 +181,39 @@ void JSONRPCDispatcher::dispatch(const json& message, std::size_t bytes) {
         }
         return;
     }
-    dispatchRequest(message["id"], method, std::move(params), bytes);
+    dispatchRequest(message["id"], method, std::move(params), batch);
 }
 
 void JSONRPCDispatcher::dispatchRequest(const json& id, const std::string& method, json params,
-                                        std::size_t bytes) {
+                                        const Batch& batch) {
     const auto handler = requestHandlers_.find(method);
     if (handler == requestHandlers_.end()) {
-        answer(id, errorBody({Kind::methodNotFound, method}));
+        answer(id, errorBody({Kind::methodNotFound, method}), batch);
         return;
     }
     if (!params.is_object()) {
-        answer(id, errorBody({Kind::invalidParams, "params must be an object"}));
+        answer(id, errorBody({Kind::invalidParams, "params must be an object"}), batch);
         return;
     }
-    auto call = startRequest(id, handler->second.cancellation);
+    auto call = startRequest(id, handler->second.cancellation, batch);
     if (!call) {
-        answer(id, errorBody({Kind::invalidRequest, "id is already in use"}));
+        answer(id, errorBody({Kind::invalidRequest, "id is already in use"}), batch);
         return;
     }
     if (handler->second.execution == Execution::immediate) {
         finishRequest(id, runHandler(handler->second.handler, params, *call));
         return;
     }
-    enqueue(id, handler->second.handler, std::move(params), std::move(call), bytes);
+    enqueue(id, handler->second.handler, std::move(params), std::move(call));
 }
 
 void JSONRPCDispatcher::enqueue(const json& id, const RequestHandler& handler, json params,
-                                std::shared_ptr<CallCancellation> call, std::size_t bytes) {
+                                std::shared_ptr<CallCancellation> call) {
     std::optional<MCPRequestQueue::Ticket> ticket;
     std::optional<MCPProtocolError> refusal;
+    const std::size_t bytes = JSONRPCMessage::footprint(params) + queuedRequestOverhead;
     try {
-        ticket = queue_.add(bytes + queuedRequestOverhead,
+        ticket = queue_.add(bytes,
                             [this, id, &handler, params = std::move(params), call](bool withdrawn) {
                                 if (withdrawn) {
                                     call->withdraw();
@@ -221,15 +238,19 @@ void JSONRPCDispatcher::enqueue(const json& id, const RequestHandler& handler, j
     }
 }
 
-std::shared_ptr<CallCancellation> JSONRPCDispatcher::startRequest(const json& id,
-                                                                  Cancellation cancellation) {
+std::shared_ptr<CallCancellation>
+JSONRPCDispatcher::startRequest(const json& id, Cancellation cancellation, const Batch& batch) {
     auto call = std::make_shared<CallCancellation>();
     std::lock_guard lock(requestsMutex_);
     // Input read while everything stops must not start work that the stop would then wait for.
     if (stopping_) {
         call->cancel();
     }
-    const auto [request, added] = requests_.emplace(id, Request{cancellation, std::move(call), {}});
+    const auto [request, added] =
+        requests_.emplace(id, Request{cancellation, std::move(call), {}, batch});
+    if (added && batch) {
+        batch->expect();
+    }
     return added ? request->second.call : nullptr;
 }
 
@@ -248,19 +269,25 @@ json JSONRPCDispatcher::runHandler(const RequestHandler& handler, const json& pa
 
 void JSONRPCDispatcher::finishRequest(const json& id, json body) {
     bool cancelled = false;
+    Batch batch;
     {
         std::lock_guard lock(requestsMutex_);
         const auto request = requests_.find(id);
         cancelled = request->second.call->cancelled();
+        batch = std::move(request->second.batch);
         requests_.erase(request);
     }
-    if (!cancelled) {
+    if (batch) {
+        batch->settle(cancelled ? std::nullopt : std::optional(reply(id, std::move(body))));
+    } else if (!cancelled) {
         answer(id, std::move(body));
     }
 }
 
-void JSONRPCDispatcher::answer(const json& id, json body) {
-    body["jsonrpc"] = "2.0";
-    body["id"] = id;
-    send_(body.dump(-1, ' ', false, json::error_handler_t::replace));
+void JSONRPCDispatcher::answer(const json& id, json body, const Batch& batch) {
+    if (batch) {
+        batch->add(reply(id, std::move(body)));
+    } else {
+        send_(reply(id, std::move(body)).dump(-1, ' ', false, json::error_handler_t::replace));
+    }
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "mcp-server/CallCancellation.h"
+#include "mcp-server/JSONRPCBatchAnswer.h"
 #include "mcp-server/MCPRequestQueue.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-// JSON-RPC 2.0 over single messages: parses each one, answers malformed input with the standard
-// errors and sends each answer through `send`. Requests that do work wait in one queue and run
-// one at a time in the order they arrived; quick ones and notifications run at once on the
+// JSON-RPC 2.0, one message or batch per line: parses each line, answers malformed input with
+// the standard errors and sends each answer through `send`. Requests that do work wait in one queue
+// and run one at a time in the order they arrived; quick ones and notifications run at once on the
 // reading thread, which never waits for the queue, so a ping is answered and a cancellation is
 // seen however many requests wait. A cancelled request's answer is dropped: one still waiting is
 // taken out of the queue, one under way is told through its CallCancellation, so it can stop the
@@ -33,9 +35,9 @@ public:
     // quick requests without input or output of their own (the handshake, ping, the tool list).
     enum class Execution { queued, immediate };
 
-    // The queue holds requests of up to this many bytes of message text in all, each counted with
-    // `queuedRequestOverhead` more for what is kept beside it; past that a request is answered at
-    // once with a "Server busy" error.
+    // The queue holds requests whose params take up to this many bytes of memory in all (as
+    // JSONRPCMessage::footprint estimates it), each counted with `queuedRequestOverhead` more for
+    // what is kept beside it; past that a request is answered at once with a "Server busy" error.
     static constexpr std::size_t defaultQueueCapacity = 64 * 1024 * 1024;
     static constexpr std::size_t queuedRequestOverhead = 1024;
 
@@ -49,6 +51,9 @@ public:
                    Execution execution = Execution::queued);
     void onNotification(std::string method, NotificationHandler handler);
 
+    // A batch (an array of messages on one line) is answered with one array of the answers when
+    // batches are accepted, and refused as a whole otherwise, as it is from the start.
+    void acceptBatches(bool accepted);
     void receive(std::string_view message);
     void receiveOversized();
     void cancel(const nlohmann::json& requestId);
@@ -61,18 +66,21 @@ public:
     void cancelAll();
 
 private:
-    void dispatch(const nlohmann::json& message, std::size_t bytes);
+    using Batch = std::shared_ptr<JSONRPCBatchAnswer>;
+
+    void receiveBatch(const nlohmann::json& messages);
+    void dispatch(const nlohmann::json& message, const Batch& batch);
     void dispatchRequest(const nlohmann::json& id, const std::string& method, nlohmann::json params,
-                         std::size_t bytes);
+                         const Batch& batch);
     void enqueue(const nlohmann::json& id, const RequestHandler& handler, nlohmann::json params,
-                 std::shared_ptr<CallCancellation> call, std::size_t bytes);
+                 std::shared_ptr<CallCancellation> call);
     void serveTakenBack();
     std::shared_ptr<CallCancellation> startRequest(const nlohmann::json& id,
-                                                   Cancellation cancellation);
+                                                   Cancellation cancellation, const Batch& batch);
     static nlohmann::json runHandler(const RequestHandler& handler, const nlohmann::json& params,
                                      const CallCancellation& call);
     void finishRequest(const nlohmann::json& id, nlohmann::json body);
-    void answer(const nlohmann::json& id, nlohmann::json body);
+    void answer(const nlohmann::json& id, nlohmann::json body, const Batch& batch = nullptr);
 
     Sender send_;
     struct Method {
@@ -85,6 +93,8 @@ private:
         std::shared_ptr<CallCancellation> call;
         // Its place in the queue, while it may still be waiting there.
         std::optional<MCPRequestQueue::Ticket> ticket;
+        // The batch it came in, whose answer waits for its own.
+        Batch batch;
     };
 
     std::map<std::string, Method, std::less<>> requestHandlers_;
@@ -93,5 +103,6 @@ private:
     std::map<nlohmann::json, Request> requests_;
     // Set by cancelAll, under requestsMutex_.
     bool stopping_ = false;
+    std::atomic<bool> batchesAccepted_ = false;
     MCPRequestQueue queue_;
 };

@@ -48,7 +48,7 @@ void MCPServer::stop() {
     dispatcher_.cancelAll();
 }
 
-json MCPServer::initialize(const json& params) const {
+json MCPServer::initialize(const json& params) {
     const auto requested = params.find("protocolVersion");
     if (requested == params.end() || !requested->is_string()) {
         throw MCPProtocolError::invalidParams("protocolVersion must be a string");
@@ -56,7 +56,10 @@ json MCPServer::initialize(const json& params) const {
     const auto& versions = supportedProtocolVersions();
     const auto& version = requested->get_ref<const std::string&>();
     const bool supported = std::ranges::find(versions, version) != versions.end();
-    return {{"protocolVersion", supported ? version : versions.back()},
+    const std::string& negotiated = supported ? version : versions.back();
+    // 2025-03-26 requires servers to take batches; the revisions before and after have none.
+    dispatcher_.acceptBatches(negotiated == "2025-03-26");
+    return {{"protocolVersion", negotiated},
             {"capabilities", capabilities_},
             {"serverInfo", {{"name", identity_.name}, {"version", identity_.version}}},
             {"instructions", identity_.instructions}};

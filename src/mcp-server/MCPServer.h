@@ -14,7 +14,8 @@ struct MCPServerIdentity {
 };
 
 // The MCP lifecycle over one transport: "initialize" with version negotiation, "ping", the
-// initialized and cancelled notifications. The methods of the offered features (tools) are
+// initialized and cancelled notifications. JSON-RPC batches are taken in sessions of the one
+// revision that has them. The methods of the offered features (tools) are
 // registered by the caller; the capabilities say which ones the client may use.
 class MCPServer {
 public:
@@ -35,7 +36,7 @@ public:
     void stop();
 
 private:
-    nlohmann::json initialize(const nlohmann::json& params) const;
+    nlohmann::json initialize(const nlohmann::json& params);
 
     MCPServerIdentity identity_;
     nlohmann::json capabilities_;

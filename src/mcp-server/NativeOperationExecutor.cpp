@@ -1,9 +1,9 @@
 #include "mcp-server/NativeOperationExecutor.h"
 
 #include "Platform/posix/BoundedRead.h"
+#include "Platform/posix/UTF8.h"
 #include "mcp-server/ChildProcess.h"
 #include "mcp-server/OperationFolder.h"
-#include "mcp-server/UTF8.h"
 
 #include <sys/wait.h>
 #include <system_error>

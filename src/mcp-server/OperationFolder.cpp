@@ -2,14 +2,11 @@
 
 #include "Platform/posix/AtomicFile.h"
 #include "Platform/posix/PrivateFolder.h"
+#include "Platform/posix/UUID.h"
 
-#include <array>
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -24,7 +21,7 @@ constexpr mode_t fileMode = 0600;
 } // namespace
 
 OperationFolder::OperationFolder()
-    : path_(temporaryDirectory() / ("tessom-mcp-" + randomUUIDText())) {
+    : path_(temporaryDirectory() / ("tessom-mcp-" + Posix::UUID::random().text())) {
     if (const auto error = Posix::makeNewPrivateFolder(path_)) {
         throw std::system_error(error, "cannot make the temporary folder " + path_.string());
     }
@@ -58,24 +55,4 @@ std::filesystem::path OperationFolder::writeFile(const std::string& name,
 std::filesystem::path OperationFolder::temporaryDirectory() {
     const char* configured = std::getenv("TMPDIR");
     return configured != nullptr && *configured != '\0' ? configured : "/tmp";
-}
-
-std::string OperationFolder::randomUUIDText() {
-    std::array<std::uint8_t, 16> bytes{};
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const auto got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (got < 0 && errno != EINTR) {
-            throwErrno("cannot make a random name");
-        }
-        filled += got > 0 ? static_cast<std::size_t>(got) : 0;
-    }
-    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
-    std::array<char, 37> text{};
-    std::snprintf(text.data(), text.size(),
-                  "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", bytes[0],
-                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
-                  bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-    return text.data();
 }

@@ -26,8 +26,6 @@ public:
 
     // $TMPDIR when set, else /tmp.
     static std::filesystem::path temporaryDirectory();
-    // A fresh random UUID in upper-case standard text form.
-    static std::string randomUUIDText();
 
 private:
     std::filesystem::path path_;

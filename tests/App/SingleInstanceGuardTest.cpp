@@ -142,6 +142,36 @@ TEST_F(SingleInstanceGuardTest, ALaunchWhileTheAppQuitsRunsOnceItHasEnded) {
     expectHandOverReaches(launch, name);
 }
 
+// An app that does not answer (stopped, with its socket's backlog full) keeps a launch waiting for
+// it to end, and later launches behind that one: each of them ends when its own allowance is up,
+// not after the turns of all before it. Here the launch before it never ends at all.
+TEST_F(SingleInstanceGuardTest, ALaunchEndsWhenEarlierLaunchesKeepItWaitingTooLong) {
+    const std::string launchLockPath = name.toStdString() + ".launch.lock";
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t earlier = ::fork();
+    if (earlier == 0) {
+        ::close(release[1]); // so that the test closing its end ends the read
+        const int lock = ::open(launchLockPath.c_str(), O_RDWR | O_CREAT, 0600);
+        char end = 0;
+        ::_exit(lock >= 0 && ::flock(lock, LOCK_EX) == 0 && ::write(ready[1], "R", 1) == 1 &&
+                        ::read(release[0], &end, 1) >= 0
+                    ? 0
+                    : 1);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char signal = 0;
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1) << "the earlier launch did not take its lock";
+    ::close(ready[0]);
+
+    SingleInstanceGuard launch(name, std::chrono::milliseconds(0));
+    EXPECT_EQ(launch.claim({}), Claim::unanswered);
+    ::close(release[1]);
+    EXPECT_EQ(exitStatus(earlier), 0);
+}
+
 // The socket's folder open to everyone, so that a process of another user can reach the name;
 // the guard alone must keep the two users apart.
 class SingleInstanceGuardOtherUserTest : public ::testing::Test {

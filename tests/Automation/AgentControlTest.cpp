@@ -1,17 +1,17 @@
 #include "Automation/AgentControl.h"
 
-#include "../UpdateKit/TestBundle.h"
 #include "AgentShared/AgentChannel.h"
 #include "AgentShared/AgentConnection.h"
 #include "AgentShared/AgentRequest.h"
-#include "AgentShared/AgentUUID.h"
 #include "IdleUpdateDriver.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
 #include "Platform/LoginItemAutostart.h"
+#include "Platform/posix/UUID.h"
 #include "RecordingAppHost.h"
 #include "ScopedEnv.h"
 #include "TemporaryFolder.h"
+#include "TestBundle.h"
 #include "TestEnvironment.h"
 #include "Updates/AppUpdater.h"
 
@@ -50,7 +50,7 @@ mode_t modeOf(const std::string& path) {
 }
 
 std::string freshName(const char* extension = "request") {
-    return AgentUUID::random().text() + "." + extension;
+    return Posix::UUID::random().text() + "." + extension;
 }
 
 // A controller over a real channel directory in the test's folder, with a real store and updater.
@@ -120,8 +120,8 @@ TEST_F(AgentControlTest, StartPublishesTheConnectionRecordInAPrivateDirectory) {
     EXPECT_EQ(record->appPath, QFileInfo(bundle).canonicalFilePath().toStdString());
     EXPECT_EQ(record->token, control->token());
     ASSERT_EQ(record->token.size(), 72U);
-    EXPECT_TRUE(AgentUUID::parse(record->token.substr(0, 36)));
-    EXPECT_TRUE(AgentUUID::parse(record->token.substr(36)));
+    EXPECT_TRUE(Posix::UUID::parse(record->token.substr(0, 36)));
+    EXPECT_TRUE(Posix::UUID::parse(record->token.substr(36)));
     EXPECT_NE(makeControl(channelPath)->token(), control->token()) << "a new token per launch";
 }
 
@@ -184,7 +184,7 @@ TEST_F(AgentControlTest, StartThatCannotCreateTheDirectoryReportsWhy) {
 
 TEST_F(AgentControlTest, RequestsAreAnsweredBesideThemAndRemoved) {
     control->start();
-    const std::string upper = AgentUUID::random().text();
+    const std::string upper = Posix::UUID::random().text();
     const Words names = {upper + ".request",
                          QString::fromStdString(upper).toLower().toStdString() + ".request"};
     for (const auto& name : names) {
@@ -277,7 +277,7 @@ TEST_F(AgentControlTest, RequestOfAnotherUserIsDeletedUnanswered) {
 
 TEST_F(AgentControlTest, FilesThatAreNotRequestsAreLeftAlone) {
     control->start();
-    const Words names = {"not-a-uuid.request", "{" + AgentUUID::random().text() + "}.request",
+    const Words names = {"not-a-uuid.request", "{" + Posix::UUID::random().text() + "}.request",
                          freshName("Request"), freshName("txt")};
     for (const auto& name : names)
         place(name, requestText());

@@ -2,6 +2,7 @@
 
 #include "ScriptedLocationSource.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,6 +41,15 @@ struct Fixture {
                                  },
                                  clock.schedule(), &cities};
 };
+
+TEST(CurrentCityLocation, TheTimeOutIsTimedToTheMillisecond) {
+    const std::shared_ptr<void> handle =
+        CurrentCityLocation::eventLoopTimer(CurrentCityLocation::timeoutDelay, [] {});
+    const auto* timer = static_cast<const QTimer*>(handle.get());
+    EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_LE(timer->remainingTime(), 35'000);
+}
 
 TEST(CurrentCityLocation, FindsTheNearestCity) {
     Fixture f;

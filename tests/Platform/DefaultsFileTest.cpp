@@ -1,6 +1,8 @@
 #include "Platform/DefaultsFile.h"
 
+#include "CapturedErrors.h"
 #include "PermissionBitsBind.h"
+#include "Platform/StandardError.h"
 #include "ScopedEnv.h"
 #include "TemporaryFolder.h"
 
@@ -252,35 +254,6 @@ struct Observed {
     int keptCopyChanges = 0;
 };
 
-// Standard error of this process collected in a file while the object lives.
-class CapturedErrors {
-public:
-    CapturedErrors() : m_saved(::dup(STDERR_FILENO)) {
-        std::fflush(stderr);
-        const int file = ::open(m_file.file("stderr").c_str(), O_WRONLY | O_CREAT, 0600);
-        ::dup2(file, STDERR_FILENO);
-        ::close(file);
-    }
-    ~CapturedErrors() { restore(); }
-    QStringList lines() {
-        restore();
-        return QString::fromLocal8Bit(readFile(QString::fromStdString(m_file.file("stderr"))))
-            .split('\n', Qt::SkipEmptyParts);
-    }
-
-private:
-    void restore() {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-    TemporaryFolder m_file;
-    int m_saved;
-};
-
 TEST_F(DefaultsFileTest, AFileThatCannotBeUsedIsNeverWrittenOver) {
     PermissionBitsBind permissionsBind;
     const QByteArray original =
@@ -378,6 +351,8 @@ TEST_F(DefaultsFileTest, EachFailureEpisodeIsToldOnceAndEndsWithAWrite) {
     ASSERT_TRUE(QDir().mkpath(domainPath()));
     DefaultsFile defaults(domainPath());
     Observed observed(defaults);
+    // Its lines as the app writes them.
+    StandardError::writeLinesPlain();
     CapturedErrors errors;
     for (int change = 0; change < 3; ++change)
         defaults.set("count", PlistValue::integer(change));

@@ -2,9 +2,11 @@
 
 #include "TemporaryFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSignalSpy>
 #include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -58,6 +60,24 @@ TEST(SystemEventsDescriptors, AreAllClosedWithTheWatcher) {
         ASSERT_GT(openDescriptors(), before);
     }
     EXPECT_EQ(openDescriptors(), before);
+}
+
+// A descriptor the clock timer cannot be armed on (here /dev/null, which is always readable) is
+// given up with a line on standard error, not watched and taken for clock changes.
+TEST(SystemEventsClock, ATimerThatCannotBeArmedIsToldAndGivenUp) {
+    TemporaryFolder config;
+    const int notATimer = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    testing::internal::CaptureStderr();
+    SystemEvents events(QString::fromStdString(config.path()), Posix::FileDescriptor(notATimer));
+    const std::string told = testing::internal::GetCapturedStderr();
+    QSignalSpy changed(&events, &SystemEvents::clockChanged);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_NE(told.find("Quorvel: setting the clock will not be noticed: Invalid argument\n"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(::fcntl(notATimer, F_GETFD), -1) << "the descriptor is closed";
 }
 
 // Setting the clock, even to the time it already shows, tells every process on the machine that

@@ -1,5 +1,6 @@
 #include "Platform/TimeZone.h"
 
+#include "CapturedErrors.h"
 #include "ScopedEnv.h"
 #include "TemporaryFolder.h"
 
@@ -201,14 +202,15 @@ TEST_F(SystemZone, UnknownTimezoneFileNameFallsBackToUtc) {
     EXPECT_EQ(TimeZone::current(config()).identifier(), "UTC");
 }
 
-// A tz database of a few zones: Asia/Tokyo with the link Japan, and Europe/Paris with an equal
-// copy Europe/Monaco; /etc stands in a folder of its own.
+// A tz database of a few zones: Asia/Tokyo with the link Japan, Europe/Paris with an equal copy
+// Europe/Monaco, Asia/Kathmandu and Etc/GMT-9; /etc stands in a folder of its own.
 class LocalZoneByContent : public SystemZone {
 protected:
     void SetUp() override {
-        for (const char* area : {"Asia", "Europe"})
+        for (const char* area : {"Asia", "Etc", "Europe"})
             ASSERT_EQ(::mkdir(m_database.file(area).c_str(), 0755), 0);
-        for (const char* zone : {"Asia/Tokyo", "Europe/Paris", "UTC"})
+        for (const char* zone :
+             {"Asia/Kathmandu", "Asia/Tokyo", "Etc/GMT-9", "Europe/Paris", "UTC"})
             copyZone(zone, m_database.file(zone));
         copyZone("Europe/Paris", m_database.file("Europe/Monaco"));
         ASSERT_EQ(::symlink("Asia/Tokyo", m_database.file("Japan").c_str()), 0);
@@ -265,19 +267,21 @@ TEST_F(LocalZoneByContent, APlainCopyIsNamedByTheZoneWithTheSameBytes) {
     }
 }
 
-TEST_F(SystemZone, APosixRuleInTzIsAZoneWithThatRule) {
+TEST_F(SystemZone, APosixRuleInTzIsADatabaseZoneWithItsOffsets) {
     linkLocaltime("/usr/share/zoneinfo/Europe/Paris");
     const QDateTime january = utc("2026-01-15T12:00:00Z");
     const QDateTime july = utc("2026-07-15T12:00:00Z");
     const struct {
         const char* tz;
-        const char* identifier;
+        const char* identifier; // nullptr: the first database zone with the same offsets
         int januaryOffset;
         int julyOffset;
     } cases[] = {
-        {"JST-9", "JST-9", 9 * 3600, 9 * 3600},
-        {"<+0545>-5:45", "<+0545>-5:45", 20700, 20700},
-        {"XST5XDT,M3.2.0,M11.1.0", "XST5XDT,M3.2.0,M11.1.0", -5 * 3600, -4 * 3600},
+        {"JST-9", "Etc/GMT-9", 9 * 3600, 9 * 3600},
+        {"<-03>3", "Etc/GMT+3", -3 * 3600, -3 * 3600},
+        {"<+0545>-5:45", "Asia/Kathmandu", 20700, 20700},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", "Europe/Paris", 3600, 7200},
+        {"XST5XDT,M3.2.0,M11.1.0", nullptr, -5 * 3600, -4 * 3600},
         // Read as east of UTC by one library and west by the other: no zone.
         {"UTC+05:00", "Europe/Paris", 3600, 7200},
     };
@@ -285,13 +289,106 @@ TEST_F(SystemZone, APosixRuleInTzIsAZoneWithThatRule) {
         SCOPED_TRACE(test.tz);
         ScopedEnv environment("TZ", test.tz);
         const TimeZone zone = TimeZone::current(config());
-        EXPECT_EQ(zone.identifier(), test.identifier);
+        if (test.identifier) {
+            EXPECT_EQ(zone.identifier(), test.identifier);
+        }
+        EXPECT_TRUE(TimeZone::named(zone.identifier()));
+        EXPECT_EQ(TimeZone::currentDatabaseIdentifier(config()), zone.identifier());
         EXPECT_EQ(zone.secondsFromGMT(january), test.januaryOffset);
         EXPECT_EQ(zone.secondsFromGMT(july), test.julyOffset);
         EXPECT_FALSE(TimeZone::named(test.tz));
     }
     ScopedEnv environment("TZ", "JST-9");
     EXPECT_EQ(TimeZone::current(config()).fields(utc("2026-12-16T20:00:00Z")).weekday, 5);
+}
+
+// How $TZ names the computer's zone, in the few-zone database: the zone a user expects, always a
+// database zone where one is needed, and the offsets the C library uses.
+TEST_F(LocalZoneByContent, EveryFormOfTzNamesTheZone) {
+    const std::string tokyo = m_database.file("Asia/Tokyo");
+    const std::string link = m_config.file("localtime");
+    const std::string copy = m_config.file("zone-copy");
+    const std::string between = m_config.file("between");
+    const QDateTime january = utc("2026-01-15T12:00:00Z");
+    const QDateTime july = utc("2026-07-15T12:00:00Z");
+    const struct {
+        const char* name;
+        std::string tz;
+        std::function<void()> make;
+        const char* timezoneFile;
+        const char* identifier;
+        const char* inDatabase;
+        int januaryOffset;
+        int julyOffset;
+    } cases[] = {
+        {"TZ=:/etc/localtime, a link into the database", ":" + link,
+         [&] { ASSERT_EQ(::symlink(tokyo.c_str(), link.c_str()), 0); }, nullptr, "Asia/Tokyo",
+         "Asia/Tokyo", 32400, 32400},
+        {"a link to a zoneinfo folder elsewhere", ":" + link,
+         [&] { ASSERT_EQ(::symlink("/usr/share/zoneinfo/Europe/Paris", link.c_str()), 0); },
+         nullptr, "Europe/Paris", "Europe/Paris", 3600, 7200},
+        {"links through a folder outside to a database link", link,
+         [&] {
+             ASSERT_EQ(::symlink(m_database.file("Japan").c_str(), between.c_str()), 0);
+             ASSERT_EQ(::symlink(between.c_str(), link.c_str()), 0);
+         },
+         nullptr, "Japan", "Japan", 32400, 32400},
+        {"TZ=:<path> to a copy", ":" + copy, [&] { copyZone("Asia/Tokyo", copy); }, nullptr,
+         "Asia/Tokyo", "Asia/Tokyo", 32400, 32400},
+        {"TZ=<path> to a copy, /etc/timezone choosing among equal zones", copy,
+         [&] { copyZone("Europe/Paris", copy); }, "Europe/Monaco\n", "Europe/Monaco",
+         "Europe/Monaco", 3600, 7200},
+        {"a copy, /etc/timezone naming another zone", copy, [&] { copyZone("Asia/Tokyo", copy); },
+         "Europe/Paris\n", "Asia/Tokyo", "Asia/Tokyo", 32400, 32400},
+        {"a copy of a zone the database lacks: the rule it ends with", copy,
+         [&] { copyZone("America/New_York", copy); }, "Asia/Tokyo\n", "EST5EDT,M3.2.0,M11.1.0",
+         "Asia/Tokyo", -5 * 3600, -4 * 3600},
+        {"a copy of a fixed zone the database lacks", copy, [&] { copyZone("Etc/GMT+3", copy); },
+         nullptr, "<-03>3", "UTC", -3 * 3600, -3 * 3600},
+        {"a rule of whole hours", "JST-9", [] {}, nullptr, "Etc/GMT-9", "Etc/GMT-9", 32400, 32400},
+        {"a rule the configured zone agrees with", "JST-9", [] {}, "Asia/Tokyo\n", "Asia/Tokyo",
+         "Asia/Tokyo", 32400, 32400},
+        {"a rule of hours and minutes", "<+0545>-5:45", [] {}, nullptr, "Asia/Kathmandu",
+         "Asia/Kathmandu", 20700, 20700},
+        {"a rule with summer time", "CET-1CEST,M3.5.0,M10.5.0/3", [] {}, "Europe/Paris\n",
+         "Europe/Paris", "Europe/Paris", 3600, 7200},
+        {"a rule no database zone follows", "XST5XDT,M3.2.0,M11.1.0", [] {}, nullptr,
+         "XST5XDT,M3.2.0,M11.1.0", "UTC", -5 * 3600, -4 * 3600},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (const std::string& file : {link, copy, between, m_config.file("timezone")})
+            ::unlink(file.c_str());
+        test.make();
+        if (test.timezoneFile)
+            writeTimezoneFile(test.timezoneFile);
+        ScopedEnv environment("TZ", test.tz);
+        const TimeZone zone = TimeZone::current(config());
+        EXPECT_EQ(zone.identifier(), test.identifier);
+        EXPECT_EQ(TimeZone::currentDatabaseIdentifier(config()), test.inDatabase);
+        EXPECT_TRUE(TimeZone::named(test.inDatabase));
+        EXPECT_EQ(zone.secondsFromGMT(january), test.januaryOffset);
+        EXPECT_EQ(zone.secondsFromGMT(july), test.julyOffset);
+    }
+}
+
+TEST_F(LocalZoneByContent, ARuleOutsideTheDatabaseIsToldOnce) {
+    const char* rule = "XST5XDT,M3.2.0,M11.1.0";
+    QStringList told;
+    {
+        CapturedErrors errors;
+        for (const char* tz : {"Asia/Tokyo", rule, rule, "Asia/Tokyo", rule}) {
+            ScopedEnv environment("TZ", tz);
+            TimeZone::current(config());
+            TimeZone::current(config());
+            TimeZone::currentDatabaseIdentifier(config());
+        }
+        told = errors.lines();
+    }
+    const QString line = QStringLiteral("Quorvel: TZ=%1 matches no zone of the time zone "
+                                        "database; local times follow the rule as given.")
+                             .arg(rule);
+    EXPECT_EQ(told.join('\n').toStdString(), QStringList({line, line}).join('\n').toStdString());
 }
 
 } // namespace

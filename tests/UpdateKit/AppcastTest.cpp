@@ -208,6 +208,32 @@ TEST(AppcastTest, ItemsOverABoundAreLeftOutWithOneLogLine) {
     }
 }
 
+// A feed of thousands of such items costs one log line per check, not one per item.
+TEST(AppcastTest, ManyItemsOverABoundMakeOneLogLine) {
+    const std::string overlong = archiveItem("2." + std::string(Appcast::maximumVersionBytes, '1'));
+    struct Case {
+        const char* name;
+        int overBound;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"One", 1, "Update: item 2 of the feed is left out: its version is longer than 64 bytes."},
+        {"Many", 5000,
+         "Update: 5000 items of the feed are left out, the first (item 2) because its version is "
+         "longer than 64 bytes."},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::string items = archiveItem("1.5");
+        for (int i = 0; i < testCase.overBound; ++i)
+            items += overlong;
+        const LogLines log;
+        const Appcast appcast = Appcast::parse(feed(items + archiveItem("1.6")));
+        EXPECT_EQ(versions(appcast), (std::vector<std::string>{"1.5", "1.6"}));
+        EXPECT_EQ(log.lines(), std::vector<std::string>{testCase.line});
+    }
+}
+
 TEST(AppcastTest, BestItemIsTheHighestNewerVersionNotSkipped) {
     const Appcast appcast = Appcast::parse(
         feed(archiveItem("1.9") + archiveItem("2.10") + archiveItem("2.2") + archiveItem("2.0")));

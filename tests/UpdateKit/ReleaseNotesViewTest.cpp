@@ -2,6 +2,7 @@
 
 #include "RecordingWorkspace.h"
 #include "TemporaryFolder.h"
+#include "TestPictures.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -27,6 +28,11 @@ QString dataUrl(const QImage& image, const char* format, const char* type) {
     image.save(&buffer, format);
     return QStringLiteral("data:%1;base64,%2")
         .arg(QLatin1String(type), QString::fromLatin1(bytes.toBase64()));
+}
+
+QString dataUrl(const std::string& bytes, const char* type) {
+    return QStringLiteral("data:%1;base64,%2")
+        .arg(QLatin1String(type), QString::fromLatin1(QByteArray::fromStdString(bytes).toBase64()));
 }
 
 QImage filled(int width, int height) {
@@ -100,12 +106,19 @@ TEST(ReleaseNotesViewTest, InlineImagesAreShownWithinTheMemoryBudget) {
     ReleaseNotesView view(workspace);
     EXPECT_EQ(shownSize(view, dataUrl(filled(4, 3), "PNG", "image/png")), QSize(4, 3));
     EXPECT_EQ(shownSize(view, dataUrl(filled(5, 2), "JPEG", "image/jpeg")), QSize(5, 2));
+    // Two pixels of colour 0, written by hand: Qt writes no GIF.
+    const std::string gif("GIF89a\x02\0\x01\0\x80\0\0\0\0\0\xff\xff\xff"
+                          ",\0\0\0\0\x02\0\x01\0\0\x02\x02\x04\x0a\0;",
+                          35);
+    EXPECT_EQ(shownSize(view, dataUrl(gif, "image/gif")), QSize(2, 1));
     EXPECT_EQ(shownSize(view, QStringLiteral("data:image/svg+xml,%3Csvg xmlns=%22http://www.w3.org"
                                              "/2000/svg%22 width=%228%22 height=%228%22/%3E")),
               QSize(1, 1))
         << "a format that can name files of its own";
     EXPECT_EQ(shownSize(view, QStringLiteral("data:image/png;base64,bm90IGFuIGltYWdl")),
               QSize(1, 1));
+    EXPECT_EQ(shownSize(view, dataUrl(filled(4, 3), "PNG", "image/jpeg")), QSize(1, 1))
+        << "a media type that does not match the bytes";
 
     // A few bytes of PNG that declare more pixels than the budget holds.
     const int side = 3000;
@@ -116,6 +129,64 @@ TEST(ReleaseNotesViewTest, InlineImagesAreShownWithinTheMemoryBudget) {
     ASSERT_GT(qint64(half) * half * 4 * 2, ReleaseNotesView::imageMemoryBudget);
     EXPECT_EQ(shownSize(view, dataUrl(filled(half, half), "PNG", "image/png")), QSize(half, half));
     EXPECT_EQ(shownSize(view, dataUrl(filled(half, half - 1), "PNG", "image/png")), QSize(1, 1));
+    EXPECT_EQ(shownSize(view, dataUrl(filled(4, 3), "PNG", "image/png")), QSize(4, 3));
+}
+
+// SVG, plain or compressed, under its own media type or another, is never read: its reader loads
+// the pictures it names from disk and inflates without bound.
+TEST(ReleaseNotesViewTest, SvgPicturesAreNeverReadSoTheirFilesAreNotOpened) {
+    TemporaryFolder folder;
+    const std::string picture = folder.file("picture.png");
+    ASSERT_TRUE(filled(8, 8).save(QString::fromStdString(picture)));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, folder.path().c_str(), IN_OPEN | IN_ACCESS), 0);
+    const std::string svg = TestPictures::svgNaming({picture, "file://" + picture});
+
+    RecordingWorkspace workspace;
+    ReleaseNotesView view(workspace);
+    QString html;
+    for (const QString& url :
+         {dataUrl(svg, "image/svg+xml"), dataUrl(TestPictures::gzipped(svg), "image/svg+xml"),
+          dataUrl(svg, "image/png"), dataUrl(TestPictures::gzipped(svg), "image/png"),
+          QStringLiteral("data:image/svg+xml,") +
+              QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(svg)))}) {
+        EXPECT_EQ(shownSize(view, url), QSize(1, 1));
+        html += QStringLiteral("<img src=\"%1\">").arg(url);
+    }
+    render(view, html);
+
+    char events[4096];
+    EXPECT_EQ(::read(watch, events, sizeof events), -1) << "the picture the SVG names was opened";
+    ::close(watch);
+}
+
+// Every scan of a progressive JPEG is decoded over the whole picture; a JPEG of many empty scans
+// is refused before decoding.
+TEST(ReleaseNotesViewTest, JpegsAreShownOnlyWithFewScans) {
+    RecordingWorkspace workspace;
+    ReleaseNotesView view(workspace);
+    EXPECT_EQ(shownSize(view, dataUrl(TestPictures::progressiveJpeg(64, 9), "image/jpeg")),
+              QSize(64, 64));
+    // Within the budget left.
+    EXPECT_EQ(shownSize(view, dataUrl(TestPictures::progressiveJpeg(2000, 19'000), "image/jpeg")),
+              QSize(1, 1));
+}
+
+// A picture is charged to the budget before it is decoded: pictures that declare a large size and
+// then fail cost their decoding time, and cannot be repeated without end.
+TEST(ReleaseNotesViewTest, PicturesThatFailToDecodeStillSpendTheBudget) {
+    RecordingWorkspace workspace;
+    ReleaseNotesView view(workspace);
+    const int side = 1500;
+    ASSERT_GT(qint64(side) * side * 4 * 2, ReleaseNotesView::imageMemoryBudget);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    filled(side, side).save(&buffer, "PNG");
+    const std::string truncated = png.first(png.size() / 2).toStdString();
+    EXPECT_EQ(shownSize(view, dataUrl(truncated, "image/png")), QSize(1, 1));
+    EXPECT_EQ(shownSize(view, dataUrl(filled(side, side), "PNG", "image/png")), QSize(1, 1));
     EXPECT_EQ(shownSize(view, dataUrl(filled(4, 3), "PNG", "image/png")), QSize(4, 3));
 }
 

@@ -1,10 +1,16 @@
 #include "UpdateKit/StagingFolder.h"
 
+#include "Platform/posix/FileDescriptor.h"
+#include "Platform/posix/RemoveTree.h"
 #include "TemporaryFolder.h"
 
+#include <climits>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,6 +100,62 @@ TEST_F(StagingFolderTest, CleanupRemovesOnlyFoldersNoProcessHolds) {
     StagingFolder::removeAbandoned(bundle());
     EXPECT_FALSE(fs::exists(theirs)) << "its process is gone";
     EXPECT_TRUE(exists(held->path()));
+}
+
+// Folders nested in `top` until the path to the bottom is longer than PATH_MAX, each with a file,
+// a side folder with a file, and a link to `outside`. Made by descriptor, as no path reaches the
+// bottom.
+void growDeepTree(const std::string& top, const std::string& outside) {
+    const std::string name(100, 'd');
+    Posix::FileDescriptor level(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (std::size_t depth = 0; depth * (name.size() + 1) <= PATH_MAX; ++depth) {
+        ASSERT_TRUE(level.isOpen());
+        for (const char* folder : {name.c_str(), "side"})
+            ASSERT_EQ(::mkdirat(level.get(), folder, 0700), 0);
+        for (const char* file : {"file", "side/file"})
+            ASSERT_EQ(::close(::openat(level.get(), file, O_WRONLY | O_CREAT | O_CLOEXEC, 0600)),
+                      0);
+        ASSERT_EQ(::symlinkat(outside.c_str(), level.get(), "outside"), 0);
+        level = Posix::FileDescriptor(
+            ::openat(level.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+}
+
+TEST_F(StagingFolderTest, RemovesTreesDeeperThanPathMax) {
+    const std::string outside = folder.file("outside");
+    fs::create_directories(outside + "/kept");
+    struct Case {
+        const char* name;
+        std::function<QString()> makeFolder;
+        std::function<void()> remove;
+    };
+    std::optional<StagingFolder> held;
+    const Case cases[] = {
+        {"AbandonedAtStartUp",
+         [this] {
+             fs::create_directory(folder.file("installed/.Test.app.update-deep"));
+             return QString::fromStdString(folder.file("installed/.Test.app.update-deep"));
+         },
+         [this] { StagingFolder::removeAbandoned(bundle()); }},
+        {"HeldByThisProcess",
+         [&] {
+             held = StagingFolder::make(bundle());
+             return held ? held->path() : QString();
+         },
+         [&] { held->remove(); }},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const QString staging = testCase.makeFolder();
+        ASSERT_FALSE(staging.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(growDeepTree(staging.toStdString(), outside));
+        testCase.remove();
+        EXPECT_FALSE(exists(staging));
+        EXPECT_TRUE(fs::exists(outside + "/kept")) << "links are not followed";
+        EXPECT_TRUE(fs::exists(folder.file("installed/Test.app")));
+        // Whatever is left, so that the temporary folder can go.
+        Posix::removeTree(AT_FDCWD, staging.toStdString());
+    }
 }
 
 } // namespace

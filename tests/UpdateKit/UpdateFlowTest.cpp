@@ -9,6 +9,7 @@
 #include "UpdateKit/UserDriver.h"
 #include "UpdateServer.h"
 
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -568,7 +569,7 @@ TEST_F(UpdateFlowTest, OversizedArchivesAreNotDownloadedAtAll) {
         const char* name;
         std::int64_t declared;
         std::int64_t bound;
-        const char* message;
+        std::string message;
     };
     struct statvfs space {};
     ASSERT_EQ(::statvfs(folder.path().c_str(), &space), 0);
@@ -576,6 +577,11 @@ TEST_F(UpdateFlowTest, OversizedArchivesAreNotDownloadedAtAll) {
     const std::int64_t standardBound = testLimits().maximumArchiveBytes;
     const std::vector<Case> cases = {
         {"OverTheBound", standardBound + 1024 * 1024, standardBound, "larger than"},
+        // Rounded to whole mebibytes both would read the same.
+        {"OneByteOverTheBound", standardBound + 1, standardBound,
+         "The update is " + QLocale().toString(standardBound + 1).toStdString() +
+             " bytes, larger than the " + QLocale().toString(standardBound).toStdString() +
+             " bytes this app accepts"},
         {"OverTheFreeSpace", 2 * free + (std::int64_t{1} << 30), std::int64_t{1} << 50,
          "free space"},
     };

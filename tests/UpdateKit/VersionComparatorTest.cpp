@@ -28,6 +28,25 @@ TEST(VersionComparatorTest, OrdersVersionsAsPeopleReadThem) {
     }
 }
 
+// Digits of other scripts are letters: such a version reads as a pre-release text, never as a
+// number above the plain ones.
+TEST(VersionComparatorTest, OnlyPlainDigitsAreNumbers) {
+    const Ordering cases[] = {
+        {"\uff10.5", "1.0"}, // fullwidth 0
+        {"\u0660.1", "1.0"}, // Arabic-Indic 0
+        {"\uff10.5", "9.0"},    {"\uff11\uff10", "2"},
+        {"1.\u0660", "1.0"},    {"\u0969", "0"}, // Devanagari 3
+        {"2.0\uff11", "2.0.1"},
+    };
+    for (const Ordering& pair : cases) {
+        const QString lower = QString::fromUtf8(pair.lower);
+        const QString higher = QString::fromUtf8(pair.higher);
+        SCOPED_TRACE((lower + QStringLiteral(" < ") + higher).toStdString());
+        EXPECT_LT(UpdateKit::VersionComparator::compare(lower, higher), 0);
+        EXPECT_GT(UpdateKit::VersionComparator::compare(higher, lower), 0);
+    }
+}
+
 TEST(VersionComparatorTest, EqualVersions) {
     const Ordering cases[] = {{"1.0", "1.0"}, {"1.01", "1.1"}, {"2-0", "2.0"}, {"007", "7"}};
     for (const Ordering& pair : cases) {

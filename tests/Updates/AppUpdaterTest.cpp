@@ -1,13 +1,13 @@
 #include "Updates/AppUpdater.h"
 
-#include "../UpdateKit/ReleaseTool.h"
-#include "../UpdateKit/TestArchive.h"
-#include "../UpdateKit/TestBundle.h"
-#include "../UpdateKit/UpdateServer.h"
 #include "Platform/BundleInfo.h"
 #include "Platform/DefaultsFile.h"
 #include "RecordingWorkspace.h"
+#include "ReleaseTool.h"
 #include "TemporaryFolder.h"
+#include "TestArchive.h"
+#include "TestBundle.h"
+#include "UpdateServer.h"
 #include "support/updates/AgentUpdateDriver.h"
 
 #include <QApplication>

@@ -163,6 +163,23 @@ TEST_F(AddCityViewTest, ChoosingARowAddsItAtTheEndAndCloses) {
     }
 }
 
+TEST_F(AddCityViewTest, SpaceReturnAndEnterOnAFocusedRowAddIt) {
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        view.reset();
+        startStore({"UTC"});
+        closes = 0;
+        open();
+        CityResultRow* tokyo = row("Tokyo");
+        ASSERT_NE(tokyo, nullptr);
+        tokyo->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tokyo, key);
+        EXPECT_EQ(closes, 1);
+        ASSERT_EQ(store().storedZones().size(), 2);
+        EXPECT_EQ(store().storedZones().last().identifier, QStringLiteral("Asia/Tokyo"));
+    }
+}
+
 TEST_F(AddCityViewTest, BackEscapeAndDoneCloseWithoutAdding) {
     startStore({});
     const struct {

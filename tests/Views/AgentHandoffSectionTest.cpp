@@ -1,9 +1,8 @@
 #include "Views/AgentHandoffSection.h"
 
-#include "../UpdateKit/TestBundle.h"
-#include "../support/HandoffBundle.h"
 #include "Automation/AgentControl.h"
 #include "FakeDesktopOpeners.h"
+#include "HandoffBundle.h"
 #include "IdleUpdateDriver.h"
 #include "Model/ZoneStore.h"
 #include "Platform/DefaultsFile.h"
@@ -12,6 +11,8 @@
 #include "RecordingAppHost.h"
 #include "RecordingWorkspace.h"
 #include "ScopedEnv.h"
+#include "TestBundle.h"
+#include "TestBus.h"
 #include "TestEnvironment.h"
 #include "Updates/AppUpdater.h"
 #include "Views/AgentSettingsView.h"
@@ -19,6 +20,7 @@
 #include "support/handoff/AgentHandoff.h"
 #include "support/theme/MakerPalette.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -33,6 +35,13 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+template <typename Widget> Widget* findByTextIn(const QWidget& parent, const QString& text) {
+    for (Widget* widget : parent.findChildren<Widget*>())
+        if (widget->text() == text)
+            return widget;
+    return nullptr;
+}
 
 template <typename Widget> Widget* find(const QWidget& parent, const char* name) {
     auto* widget = parent.findChild<Widget*>(QString::fromLatin1(name));
@@ -156,9 +165,13 @@ TEST(AgentHandoffSectionDesktopTest, AFailingOpenerShowsTheManualTexts) {
         AgentHandoffSection::Paths{QString::fromStdString(bundle.executable()), directory},
         workspace);
     section.setAccessEnabled(true);
+    // Connect waits for the desktop's answer with the button disabled, and the window goes on.
     const auto connectTo = [&](const char* client) {
         find<QComboBox>(section, "agent-choice")->setCurrentText(QString::fromLatin1(client));
-        find<QPushButton>(section, "open-agent")->click();
+        auto* connect = find<QPushButton>(section, "open-agent");
+        connect->click();
+        EXPECT_FALSE(connect->isEnabled());
+        EXPECT_TRUE(waitUntil([&] { return connect->isEnabled(); }, std::chrono::seconds(60)));
         return find<QLabel>(section, "agent-handoff-status")->text();
     };
 
@@ -176,6 +189,34 @@ TEST(AgentHandoffSectionDesktopTest, AFailingOpenerShowsTheManualTexts) {
                           .arg(directory, packages[0]));
     // Each link and the package, then the package's folder.
     EXPECT_EQ(desktop.opened().size(), 5U);
+}
+
+// Beside its label where the width allows, else on a line of its own: the client's name is
+// never cut short (large fonts leave a settings window too narrow for one line).
+TEST_F(AgentHandoffSectionTest, TheClientPickerWrapsBelowItsLabelRatherThanBeingCut) {
+    auto* choice = find<QComboBox>(*section, "agent-choice");
+    const QLabel* label = findByTextIn<QLabel>(*section, QStringLiteral("Connect via MCP"));
+    ASSERT_NE(label, nullptr);
+    const int oneLine = section->sizeHint().width();
+    const struct {
+        const char* name;
+        int width;
+        bool wraps;
+    } cases[] = {{"wide", oneLine + 40, false},
+                 {"a little too narrow", oneLine - 8, true},
+                 {"narrow", oneLine - label->sizeHint().width() / 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        section->setFixedWidth(c.width);
+        section->show();
+        QApplication::processEvents();
+        EXPECT_GE(choice->width(), choice->sizeHint().width());
+        const QRect place(choice->mapTo(section.get(), QPoint()), choice->size());
+        EXPECT_TRUE(section->rect().contains(place));
+        EXPECT_EQ(choice->mapTo(section.get(), QPoint()).y() >
+                      label->mapTo(section.get(), QPoint()).y() + label->height() / 2,
+                  c.wraps);
+    }
 }
 
 // Within a settings form the handoff section is drawn as one of the form's own section boxes, in

@@ -1,6 +1,7 @@
 #include "CollectionFixture.h"
 
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
@@ -166,4 +167,17 @@ TEST_F(LargeCollectionTest, ARenameOrRemovalKeepsItsCardWhileScrolledAway) {
     scrollTo(0);
     EXPECT_EQ(view->cardFor(removed), card);
     expectShown(2);
+}
+
+TEST_F(LargeCollectionTest, TabbingOutOfTheListLeavesItWhereItWasScrolled) {
+    makeLargeView();
+    auto* after = new QPushButton(QStringLiteral("After"), window.get());
+    after->show();
+    view->listWidget().setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(scrollBar().value(), 0);
+    QTest::keyClick(&view->listWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), after);
+    EXPECT_EQ(scrollBar().value(), 0);
+    expectShown(0);
 }

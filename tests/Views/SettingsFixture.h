@@ -1,6 +1,5 @@
 #pragma once
 
-#include "../UpdateKit/TestBundle.h"
 #include "Automation/AgentControl.h"
 #include "IdleUpdateDriver.h"
 #include "Model/Clock.h"
@@ -10,6 +9,7 @@
 #include "RecordingAppHost.h"
 #include "RecordingWorkspace.h"
 #include "TemporaryFolder.h"
+#include "TestBundle.h"
 #include "TestDesktopSettings.h"
 #include "Updates/AppUpdater.h"
 #include "Views/SettingsView.h"

@@ -8,6 +8,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace {
 
@@ -79,6 +83,20 @@ TEST_F(SettingsGeneralTabTest, FailedRegistrationShowsTheMessageAndTheStatusRead
     EXPECT_FALSE(launchAtLogin()->isChecked());
 }
 
+TEST_F(SettingsGeneralTabTest, TheErrorShowsBelowTheAutostartButtonWithoutSqueezingIt) {
+    makeView();
+    showTab("General");
+    auto* openFolder = findByText<QPushButton>(QStringLiteral("Open Autostart Folder…"));
+    ASSERT_NE(openFolder, nullptr);
+    const int height = openFolder->sizeHint().height();
+    EXPECT_EQ(openFolder->height(), height);
+    login.accepts = false;
+    clickBox(launchAtLogin());
+    ASSERT_TRUE(errorShown());
+    QApplication::processEvents();
+    EXPECT_EQ(openFolder->height(), height);
+}
+
 TEST_F(SettingsGeneralTabTest, UpdateTogglesFollowTheUpdatersPublishedValues) {
     makeView();
     showTab("General");
@@ -125,7 +143,7 @@ TEST_F(SettingsGeneralTabTest, LastCheckedRowShowsTheStoredCheckDate) {
     EXPECT_NE(findByText<QLabel>(SettingsGeneralTab::lastCheckedText(checked)), nullptr);
 }
 
-// The abbreviated date and the short time, in the user's locale.
+// The abbreviated date and the short time without seconds, in the user's locale.
 TEST(LastCheckedText, AbbreviatedDateAndShortTimeInTheLocale) {
     const QDateTime checked(QDate(2026, 12, 16), QTime(22, 46, 30));
     const struct {
@@ -136,10 +154,44 @@ TEST(LastCheckedText, AbbreviatedDateAndShortTimeInTheLocale) {
         {QLocale(QLocale::English, QLocale::UnitedStates), "Dec 16, 2026, 10:46 PM"},
         {QLocale(QLocale::German, QLocale::Germany), "16. Dez. 2026, 22:46"},
         {QLocale(QLocale::Japanese, QLocale::Japan), "2026年12月16日, 22:46"},
+        // The C locale's short time has seconds; the text has none in any locale.
+        {QLocale::c(), "16 Dec 2026, 22:46"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SettingsGeneralTab::lastCheckedText(checked, c.locale).toStdString(), c.text)
             << c.locale.name().toStdString();
+}
+
+// The tab bar leads into the form at either end; the control that takes the focus is scrolled
+// into view wherever the form stood, so no key acts on a control out of sight.
+TEST_F(SettingsGeneralTabTest, TheControlTabLeadsToFromTheTabBarIsScrolledIntoView) {
+    makeView();
+    showTab("General");
+    auto* form = qobject_cast<QScrollArea*>(view->tabs().currentWidget());
+    ASSERT_NE(form, nullptr);
+    auto* tabBar = view->tabs().findChild<QTabBar*>();
+    QScrollBar* bar = form->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the form must scroll for this test";
+    const struct {
+        const char* name;
+        Qt::Key key;
+        int scrolledTo;
+    } cases[] = {
+        {"Tab with the form at its end", Qt::Key_Tab, bar->maximum()},
+        {"Shift+Tab with the form at its top", Qt::Key_Backtab, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->setValue(c.scrolledTo);
+        tabBar->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tabBar, c.key);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused && form->widget()->isAncestorOf(focused));
+        const QRect place(focused->mapTo(form->viewport(), QPoint()), focused->size());
+        EXPECT_TRUE(form->viewport()->rect().contains(place))
+            << focused->metaObject()->className() << " at " << place.y() << " of "
+            << form->viewport()->height();
+    }
 }
 
 TEST_F(SettingsGeneralTabTest, QuitAsksTheAppToEndAtOnce) {

@@ -118,6 +118,16 @@ TEST_F(ZoneListKeyboardTest, DeleteAsksFirstThenReturnRemovesAndEscapeCancels) {
     EXPECT_EQ(store->indexOf(last), -1);
     EXPECT_EQ(store->storedZones().size(), 2);
     EXPECT_EQ(QApplication::focusWidget(), &list());
+    EXPECT_EQ(selectedIndex(), 1) << "the city now last is the current one";
+    EXPECT_TRUE(view->cardFor(idAt(1))->showsFocusRing());
+
+    press(Qt::Key_Home);
+    const QUuid second = idAt(1);
+    press(Qt::Key_Delete);
+    press(Qt::Key_Return);
+    EXPECT_EQ(selectedIndex(), 0) << "the city that took its place";
+    EXPECT_EQ(idAt(0), second);
+    EXPECT_TRUE(view->cardFor(second)->showsFocusRing());
 }
 
 TEST_F(ZoneListKeyboardTest, CtrlUpAndDownMoveTheSelectedCityAndKeepItSelected) {

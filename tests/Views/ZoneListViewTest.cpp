@@ -1,8 +1,8 @@
 #include "Views/ZoneListView.h"
 
-#include "../UpdateKit/TestBundle.h"
 #include "IdleUpdateDriver.h"
 #include "ScriptedLocationSource.h"
+#include "TestBundle.h"
 #include "Updates/AppUpdater.h"
 #include "Views/AddCityView.h"
 #include "Views/CityResultRow.h"
@@ -11,6 +11,7 @@
 #include "ViewsFixture.h"
 #include "support/theme/ElidedLabel.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -140,6 +141,26 @@ TEST_F(ZoneListViewTest, AddingACityReturnsToTheListWithIt) {
     settle();
     EXPECT_FALSE(list->showingAdd()) << "Back returns to the list";
     EXPECT_EQ(store().storedZones().size(), 2);
+}
+
+TEST_F(ZoneListViewTest, TheFocusIsOnTheAddButtonWhenTheWindowOpensAndWhenTheLastCityGoes) {
+    startStore({"UTC"});
+    open();
+    EXPECT_EQ(QApplication::focusWidget(), child(*list, "add-city")) << "the first control";
+
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Delete, Qt::Key_Return}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        settle();
+    }
+    ASSERT_TRUE(store().storedZones().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), child(*list, "add-city")) << "not the empty list";
+
+    child(*list, "quit-app")->setFocus(Qt::TabFocusReason);
+    window->hide();
+    window->show();
+    // The offscreen platform does not make a window shown again the application's active one.
+    QApplication::setActiveWindow(window.get());
+    EXPECT_EQ(QApplication::focusWidget(), child(*list, "add-city")) << "and when it opens again";
 }
 
 TEST_F(ZoneListViewTest, DuringRecoveryOnlyAddingIsOff) {

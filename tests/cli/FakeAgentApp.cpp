@@ -29,7 +29,7 @@ FakeAgentApp::FakeAgentApp() {
     runtime_ = pattern;
     channel_ = runtime_ / "T3QXN7WD2V.dev.tessom.quorvel.agent" / "AgentControl";
     fs::create_directories(channel_);
-    connection_ = {1, static_cast<std::int32_t>(getpid()), "/opt/Quorvel.app",
+    connection_ = {1, static_cast<std::int32_t>(getpid()), programFolder(),
                    AgentConnection::makeToken()};
     writeConnection(connection_);
 }
@@ -42,6 +42,10 @@ FakeAgentApp::~FakeAgentApp() {
     close(stopPipe_[0]);
     close(stopPipe_[1]);
     fs::remove_all(runtime_);
+}
+
+std::string FakeAgentApp::programFolder() {
+    return fs::read_symlink("/proc/self/exe").parent_path().string();
 }
 
 void FakeAgentApp::writeConnection(const AgentConnection& connection) {

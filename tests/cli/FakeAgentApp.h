@@ -34,6 +34,8 @@ public:
     const std::filesystem::path& runtimeDirectory() const { return runtime_; }
     const std::filesystem::path& channelDirectory() const { return channel_; }
     const AgentConnection& connection() const { return connection_; }
+    // The folder of the test program, which stands in for the app: the record's appPath.
+    static std::string programFolder();
     // Replaces connection.json; the app keeps answering to connection().token.
     void writeConnection(const AgentConnection& connection);
     // Argument vectors received with any token, in order.

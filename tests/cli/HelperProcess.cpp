@@ -1,5 +1,6 @@
 #include "HelperProcess.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -114,6 +115,12 @@ StartedHelper::~StartedHelper() {
     }
     close(output_);
     close(error_);
+}
+
+void StartedHelper::waitUntilPrinting() const {
+    pollfd output{output_, POLLIN, 0};
+    while (poll(&output, 1, -1) < 0 && errno == EINTR) {
+    }
 }
 
 HelperRun StartedHelper::wait() {

@@ -24,6 +24,8 @@ public:
     StartedHelper& operator=(const StartedHelper&) = delete;
 
     pid_t pid() const { return pid_; }
+    // Returns once the first output has come, and leaves it unread.
+    void waitUntilPrinting() const;
     // Reads its output until it ends and reaps it.
     HelperRun wait();
 

@@ -59,7 +59,8 @@ TEST_F(HelperTest, FailurePrintsTheMessageOnStandardError) {
 }
 
 TEST_F(HelperTest, StaleRecordGetsTheAppsExpiryMessage) {
-    app.writeConnection({1, static_cast<std::int32_t>(getpid()), "/a", "OLD"});
+    app.writeConnection(
+        {1, static_cast<std::int32_t>(getpid()), FakeAgentApp::programFolder(), "OLD"});
     answerWith(AgentResponse{true, "{}"});
     const auto run = helper().run({"status"});
     EXPECT_EQ(run.status, exitCode(HelperExitStatus::commandFailed));
@@ -142,6 +143,13 @@ std::string publishedRequest(const FakeAgentApp& app) {
 // place: the helper must leave nothing behind and say whether the command may have run.
 enum class AppProgress { notTaken, running, answerOnItsWay, answerBeingWritten };
 
+// What the helper says when the app had got this far.
+struct ProgressCase {
+    const char* label;
+    AppProgress progress;
+    std::string message;
+};
+
 void advance(const FakeAgentApp& app, const std::string& request, AppProgress progress) {
     const auto channel = app.channelDirectory();
     if (progress != AppProgress::notTaken) {
@@ -163,11 +171,7 @@ TEST_F(HelperTest, StoppedHelperWithdrawsItsRequest) {
     const std::string unknown =
         "Stopped while Quorvel was carrying out the command. Inspect current state before "
         "retrying a change.\n";
-    const struct {
-        const char* label;
-        AppProgress progress;
-        std::string message;
-    } cases[] = {
+    const ProgressCase cases[] = {
         {"not taken", AppProgress::notTaken,
          "Stopped before Quorvel took up the command; nothing was changed.\n"},
         {"running", AppProgress::running, unknown},
@@ -197,6 +201,26 @@ TEST_F(HelperTest, StoppedHelperWithdrawsItsRequest) {
     }
 }
 
+// Once the helper has read the app's answer (and so removed it), a stop no longer ends it: the
+// answer is all that tells what the app did. The answer is larger than the pipe the test reads
+// only later, so the helper is still printing it when the stop comes.
+TEST_F(HelperTest, AStopWhileTheAnswerIsPrintedDoesNotCutItShort) {
+    const std::string output = "\"" + std::string(1 << 20, 'x') + "\"";
+    answerWith(AgentResponse{true, output});
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        auto started = helper().start({"status"});
+        started.waitUntilPrinting();
+        ::kill(started.pid(), signal);
+        const auto run = started.wait();
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.standardOutput == output + "\n")
+            << run.standardOutput.size() << " bytes printed of " << output.size() + 1;
+    }
+    expectOnlyConnectionRecordLeft();
+}
+
 // A request withdrawn before the app took it is never carried out, even once the app is back.
 TEST_F(HelperTest, WithdrawnRequestNeverRunsOnceTheAppIsBack) {
     auto started = helper().start({"cities", "add", "Asia/Tokyo"});
@@ -210,17 +234,28 @@ TEST_F(HelperTest, WithdrawnRequestNeverRunsOnceTheAppIsBack) {
 }
 
 // The helper follows the app's process: when it ends before answering (a crash, a quit, an
-// update's relaunch), the helper stops waiting at once and withdraws its request.
+// update's relaunch), the helper stops waiting at once, withdraws its request and says whether the
+// command may have been carried out.
 TEST_F(HelperTest, AppThatEndsBeforeAnsweringIsReported) {
-    for (const auto progress : {AppProgress::notTaken, AppProgress::running}) {
-        SCOPED_TRACE(progress == AppProgress::notTaken ? "not taken" : "running");
+    const ProgressCase cases[] = {
+        {"not taken", AppProgress::notTaken,
+         "Quorvel quit before answering. Run status to see whether it is running again.\n"},
+        {"running", AppProgress::running,
+         "Quorvel quit while carrying out the command. Inspect current state before retrying a "
+         "change.\n"},
+        {"answer never written", AppProgress::answerBeingWritten,
+         "Quorvel quit while carrying out the command. Inspect current state before retrying a "
+         "change.\n"},
+    };
+    for (const auto& [label, progress, message] : cases) {
+        SCOPED_TRACE(label);
         FakeAgentApp app;
         const pid_t stoppedApp = fork();
         if (stoppedApp == 0) {
             raise(SIGSTOP);
             _exit(0);
         }
-        app.writeConnection({1, stoppedApp, "/a", app.connection().token});
+        app.writeConnection({1, stoppedApp, FakeAgentApp::programFolder(), app.connection().token});
         auto started = HelperProcess{{"XDG_RUNTIME_DIR=" + app.runtimeDirectory().string()}}.start(
             {"cities", "add", "Asia/Tokyo"});
         advance(app, publishedRequest(app), progress);
@@ -228,8 +263,7 @@ TEST_F(HelperTest, AppThatEndsBeforeAnsweringIsReported) {
         const auto run = started.wait();
         waitpid(stoppedApp, nullptr, 0);
         EXPECT_EQ(run.status, exitCode(HelperExitStatus::appNotRunning));
-        EXPECT_EQ(run.standardError, "Quorvel quit before answering. Run status to see whether "
-                                     "it is running again.\n");
+        EXPECT_EQ(run.standardError, message);
         EXPECT_EQ(app.channelEntries(), Arguments{"connection.json"});
     }
 }
@@ -241,7 +275,7 @@ TEST_F(HelperTest, AnswerWrittenJustBeforeTheAppEndedIsPrinted) {
         raise(SIGSTOP);
         _exit(0);
     }
-    app.writeConnection({1, quittingApp, "/a", app.connection().token});
+    app.writeConnection({1, quittingApp, FakeAgentApp::programFolder(), app.connection().token});
     auto started = helper().start({"app", "quit"});
     const std::string request = publishedRequest(app);
     ASSERT_FALSE(request.empty());
@@ -262,6 +296,25 @@ std::int32_t endedProcessID() {
     }
     waitpid(child, nullptr, 0);
     return child;
+}
+
+// A record left by an app that ended can name a process ID some other program has by now: the
+// helper refuses at once instead of waiting for an answer that never comes.
+TEST_F(HelperTest, RecordOfAProcessRunningAnotherProgramIsRefusedAtOnce) {
+    const std::string program = FakeAgentApp::programFolder();
+    const std::string elsewhere[] = {"/opt/Quorvel.app", program.substr(0, program.size() - 1),
+                                     program + "/Quorvel.app"};
+    answerWith(AgentResponse{true, "{}"});
+    for (const auto& appPath : elsewhere) {
+        SCOPED_TRACE(appPath);
+        app.writeConnection({1, getpid(), appPath, app.connection().token});
+        const auto run = helper("60000").run({"status"});
+        EXPECT_EQ(run.status, exitCode(HelperExitStatus::appNotRunning));
+        EXPECT_EQ(run.standardError, "Quorvel is not running: process " + std::to_string(getpid()) +
+                                         " is another program. Start Quorvel and try again.\n");
+    }
+    EXPECT_TRUE(app.received().empty());
+    expectOnlyConnectionRecordLeft();
 }
 
 TEST_F(HelperTest, RefusesWithoutARunningApp) {
@@ -313,6 +366,8 @@ TEST_F(HelperTest, RefusesWithoutARuntimeFolder) {
     const auto run = HelperProcess{{"XDG_RUNTIME_DIR"}}.run({"status"});
     EXPECT_EQ(run.status, exitCode(HelperExitStatus::noChannel));
     EXPECT_NE(run.standardError.find("XDG_RUNTIME_DIR"), std::string::npos);
+    EXPECT_NE(run.standardError.find("/run/user/" + std::to_string(geteuid())), std::string::npos)
+        << "the fallback folder that was tried is named";
 }
 
 TEST_F(HelperTest, ArgumentsOutsideTheLimitsAreNotSent) {

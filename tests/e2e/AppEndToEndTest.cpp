@@ -1,5 +1,6 @@
 #include "AppProcess.h"
 #include "Platform/PlistValue.h"
+#include "Platform/TimeZone.h"
 #include "TemporaryFolder.h"
 
 #include <QByteArray>
@@ -66,6 +67,43 @@ TEST_F(AppEndToEndTest, FirstStartSeedsTheComputersCityAndRunsWithoutADisplay) {
     const QByteArray errors = contents(root.file("app1.stderr"));
     EXPECT_EQ(errors.count("offscreen"), 1) << errors.toStdString();
     EXPECT_TRUE(contents(root.file("app1.stdout")).isEmpty());
+}
+
+// However TZ names the computer's zone, the first city is that zone as the database names it; a
+// rule no database zone follows is said once, and the city is still a zone of the database.
+TEST_F(AppEndToEndTest, TheFirstCityIsADatabaseZoneHoweverTzNamesIt) {
+    const std::string link = root.file("localtime");
+    const std::string copy = root.file("tokyo");
+    std::filesystem::create_symlink("/usr/share/zoneinfo/Asia/Tokyo", link);
+    std::filesystem::copy_file("/usr/share/zoneinfo/Asia/Tokyo", copy);
+    const struct {
+        std::string tz;
+        const char* identifier; // nullptr: whichever zone the machine's /etc names
+        int notes;
+    } cases[] = {
+        {":" + link, "Asia/Tokyo", 1},
+        {copy, "Asia/Tokyo", 1},
+        {"JST-9", "Etc/GMT-9", 1},
+        {"<+0417>-4:17", nullptr, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tz);
+        std::filesystem::remove(domainPath());
+        environment["TZ"] = c.tz;
+        const std::string output = root.file("app" + std::to_string(launches + 1));
+        auto app = start();
+        ASSERT_TRUE(eventually([&] { return !savedIdentifiers(domainPath()).empty(); }))
+            << contents(output + ".stderr").toStdString();
+        const std::vector<QString> saved = savedIdentifiers(domainPath());
+        ASSERT_EQ(saved.size(), 1u);
+        if (c.identifier) {
+            EXPECT_EQ(saved[0], c.identifier);
+        }
+        EXPECT_TRUE(TimeZone::named(saved[0])) << saved[0].toStdString();
+        app->stop();
+        const QByteArray errors = contents(output + ".stderr");
+        EXPECT_EQ(errors.count("Quorvel: "), c.notes) << errors.toStdString();
+    }
 }
 
 TEST_F(AppEndToEndTest, ASecondLaunchHandsOverAndEnds) {

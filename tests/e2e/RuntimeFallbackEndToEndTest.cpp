@@ -20,8 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uid_t nobody = 65534;
-constexpr const char* noChannelMessage =
-    "No Quorvel channel: XDG_RUNTIME_DIR is not set to a folder of this user.";
+// It names the session's folder too, which is what a trimmed environment leaves to try.
+const std::string noChannelMessage =
+    "No Quorvel channel: XDG_RUNTIME_DIR is not set to a folder of this user, and neither is "
+    "/run/user/" +
+    std::to_string(::geteuid()) + ".";
 
 // The programs started as MCP clients start them: only HOME and PATH, no XDG_RUNTIME_DIR. The
 // session's runtime folder, /run/user/<uid>, is a fresh tmpfs that only this test process and its
@@ -103,7 +106,7 @@ TEST_F(RuntimeFallbackEndToEndTest, ASessionFolderOthersControlIsRefused) {
         makeSessionFolder(scenario.mode, scenario.owner);
         const HelperRun run = helper.run({"status"});
         EXPECT_EQ(run.status, 3) << scenario.name;
-        EXPECT_EQ(run.standardError, std::string(noChannelMessage) + "\n") << scenario.name;
+        EXPECT_EQ(run.standardError, noChannelMessage + "\n") << scenario.name;
 
         const json result = statusThroughServer();
         EXPECT_EQ(result.value("isError", false), true) << scenario.name << ": " << result;

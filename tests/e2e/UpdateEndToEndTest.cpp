@@ -4,11 +4,14 @@
 #include "ReleaseTool.h"
 #include "TemporaryFolder.h"
 #include "TestArchive.h"
+#include "TestPictures.h"
 #include "UpdateServer.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -17,9 +20,11 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -89,8 +94,10 @@ protected:
         ::prctl(PR_SET_CHILD_SUBREAPER, 0);
     }
 
-    // A copy of the build's bundle at <folder>/Quorvel.app with that version and this feed.
-    std::string makeBundle(const std::string& folder, const std::string& version) {
+    // A copy of the build's bundle at <folder>/Quorvel.app with that version and this feed (or
+    // the feed at `feedURL`).
+    std::string makeBundle(const std::string& folder, const std::string& version,
+                           const std::string& feedURL = {}) {
         const std::string bundle = folder + "/Quorvel.app";
         fs::copy(QUORVEL_BUNDLE_DIR, bundle, fs::copy_options::recursive);
         const QString infoPath = QString::fromStdString(bundle + "/Contents/Info.plist");
@@ -103,7 +110,8 @@ protected:
         };
         info[QStringLiteral("CFBundleVersion")] = text(version);
         info[QStringLiteral("CFBundleShortVersionString")] = text(version);
-        info[QStringLiteral("UKFeedURL")] = text(server.url("appcast.xml"));
+        info[QStringLiteral("UKFeedURL")] =
+            text(feedURL.empty() ? server.url("appcast.xml") : feedURL);
         info[QStringLiteral("UKPublicEDKey")] = text(publicKey);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(PlistValue::dictionary(info).toBinary());
@@ -440,8 +448,9 @@ TEST_F(UpdateEndToEndTest, WithoutAutomaticDownloadsTheScheduledCheckPrompts) {
 }
 
 // Feed texts that name files in <img src>: a FIFO, whose open blocks until a writer comes, and
-// /dev/zero, which never ends; and notes whose layout would never end. The app shows the texts as
-// text, opens neither file and keeps answering.
+// /dev/zero, which never ends; SVG pictures that name files or inflate without bound; and notes
+// whose decoding or layout would take seconds or never end. The app shows the texts as text,
+// opens no file, keeps its memory and answers `status` within a second all the while.
 class HostileFeedTextTest : public UpdateEndToEndTest {
 protected:
     void SetUp() override {
@@ -453,6 +462,30 @@ protected:
             << "\"><img src=\"/dev/zero\"><img src=\"file:///dev/zero\">";
         // Rich-text layout doubles its time with each nested table.
         std::ofstream(root.file("deep.html")) << repeated("<table><tr><td>", 40) << "deep";
+        const std::string svg = TestPictures::svgNaming({fifo, "/etc/hostname"});
+        writeNotes("svg.html", picture("image/svg+xml", svg) + picture("image/png", svg));
+        // 27 KB that inflate to 20 MiB of elements, each of which the SVG reader keeps.
+        writeNotes("svgz.html", picture("image/svg+xml", TestPictures::svgzBomb(20)));
+        // Within the pixel budget; every one of its empty scans is decoded over the whole picture.
+        writeNotes("scans.html",
+                   picture("image/jpeg", TestPictures::progressiveJpeg(2048, 18'000)));
+        writeNotes("table.html", "<table>" + repeated("<tr>" + repeated("<td>", 1000), 64));
+        // One letter and combining acute accents.
+        writeNotes("combining.html", "a" + repeated("\xcc\x81", 131'000));
+        // Each picture has the importer go over its paragraph again.
+        writeNotes("pictures.html", repeated(R"(<img src="data:x">)", 14'000));
+        // Each change between Latin and Arabic letters is a run of its own.
+        writeNotes("scripts.html", repeated("a\xd8\xa8", 80'000));
+        writeNotes("items.html", repeated("<ul>" + repeated("<li>", 1000) + "</ul>", 63));
+        writeNotes("paragraphs.html", repeated("<p>", 80'000));
+    }
+    void writeNotes(const std::string& name, const std::string& html) {
+        ASSERT_LE(html.size(), std::size_t(256 * 1024)) << name << " fits the feed's bound";
+        std::ofstream(root.file(name)) << "<p>Notes</p>" << html;
+    }
+    static std::string picture(const std::string& type, const std::string& bytes) {
+        return "<img src=\"data:" + type + ";base64," +
+               QByteArray::fromStdString(bytes).toBase64().toStdString() + "\">";
     }
     static std::string repeated(const std::string& text, int count) {
         std::string result;
@@ -466,6 +499,43 @@ protected:
         if (writer >= 0)
             ::close(writer);
         return writer >= 0;
+    }
+
+    // Runs `action` while another thread sends `status` one after another, so that whatever
+    // holds the app meanwhile holds an answer; the slowest answer. One not answered at all counts
+    // as an hour.
+    std::chrono::milliseconds slowestStatusDuring(const std::function<void()>& action) {
+        using namespace std::chrono;
+        std::atomic<bool> done = false;
+        milliseconds slowest{0};
+        std::thread sender([&] {
+            while (!done) {
+                const auto sent = steady_clock::now();
+                const bool answered = quorvel({"status"}).status == 0;
+                slowest = std::max(
+                    slowest,
+                    answered ? duration_cast<milliseconds>(steady_clock::now() - sent) : hours(1));
+            }
+        });
+        action();
+        done = true;
+        sender.join();
+        return slowest;
+    }
+    // The most memory the installed app has held, from its /proc entry.
+    long peakResidentMebibytes() const {
+        const fs::path program = fs::canonical(installed + "/Contents/MacOS/Quorvel");
+        for (pid_t child : children()) {
+            std::error_code error;
+            if (fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error) != program)
+                continue;
+            std::ifstream status("/proc/" + std::to_string(child) + "/status");
+            for (std::string line; std::getline(status, line);) {
+                if (line.starts_with("VmHWM:"))
+                    return std::stol(line.substr(6)) / 1024;
+            }
+        }
+        return -1;
     }
 
     const std::string fifo = root.file("fifo");
@@ -482,14 +552,24 @@ TEST_F(HostileFeedTextTest, FeedTextsAreShownAsTextWithoutOpeningFilesOrHanging)
     const std::string key = root.file("private.key");
     const std::string url = server.url("2.0.tar");
     // quorvel-release escapes the texts, so the feed holds e.g. &lt;img src=...&gt;.
+    const auto withNotes = [&](const std::string& file) {
+        return std::vector<std::string>{"item",  key, archive,        "--version",    "2.0",
+                                        "--url", url, "--notes-file", root.file(file)};
+    };
     const std::vector<Case> cases = {
         {"NotesOfAUserCheck",
          {"item", key, archive, "--version", "2.0", "--url", url, "--notes-file", notes},
          false},
-        {"NotesNestedDeeply",
-         {"item", key, archive, "--version", "2.0", "--url", url, "--notes-file",
-          root.file("deep.html")},
-         false},
+        {"NotesNestedDeeply", withNotes("deep.html"), false},
+        {"SvgNamingAFifoAndAFile", withNotes("svg.html"), false},
+        {"SvgzBomb", withNotes("svgz.html"), false},
+        {"JpegOfManyScans", withNotes("scans.html"), false},
+        {"TableOfManyCells", withNotes("table.html"), false},
+        {"LetterWithManyCombiningMarks", withNotes("combining.html"), false},
+        {"ManyPictures", withNotes("pictures.html"), false},
+        {"AlternatingScripts", withNotes("scripts.html"), false},
+        {"ManyListItems", withNotes("items.html"), false},
+        {"ManyParagraphs", withNotes("paragraphs.html"), false},
         {"Version",
          {"item", key, archive, "--version", "2.0<img src=\"/dev/zero\">", "--url", url},
          false},
@@ -501,6 +581,10 @@ TEST_F(HostileFeedTextTest, FeedTextsAreShownAsTextWithoutOpeningFilesOrHanging)
          {"info-item", "--version", "3.0", "--link", "https://example.org/3.0", "--notes-file",
           notes},
          true},
+        {"InformationOnlySvgOnAScheduledCheck",
+         {"info-item", "--version", "3.0", "--link", "https://example.org/3.0", "--notes-file",
+          root.file("svg.html")},
+         true},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -509,11 +593,21 @@ TEST_F(HostileFeedTextTest, FeedTextsAreShownAsTextWithoutOpeningFilesOrHanging)
             scheduleCheckAtStart(false);
         writeFeed(releaseTool(testCase.item));
         startApp();
-        if (!testCase.scheduled)
-            command({"updates", "check"});
-        ASSERT_TRUE(reach("available")) << log();
+        bool shown = false;
+        const auto slowest = slowestStatusDuring([&] {
+            if (!testCase.scheduled)
+                command({"updates", "check"});
+            shown = reach("available");
+            for (int answer = 0; answer < 3; ++answer)
+                quorvel({"status"});
+        });
+        ASSERT_TRUE(shown) << log();
+        EXPECT_LT(slowest.count(), 1000) << "milliseconds";
         EXPECT_EQ(quorvel({"status"}).status, 0) << "the app answers with the update shown";
         EXPECT_FALSE(fifoHasAReader());
+        const long peak = peakResidentMebibytes();
+        EXPECT_GT(peak, 0) << "the app's memory was found";
+        EXPECT_LT(peak, 300) << "MiB";
         const std::string version = command({"updates", "status"})["version"];
         EXPECT_EQ(version, testCase.item[testCase.item[0] == "item" ? 4 : 2]) << "kept as it is";
         app.reset();
@@ -730,4 +824,112 @@ TEST_F(UpdateEndToEndTest, SecondCopyLeavesTheFirstCopysStagedUpdateAlone) {
     EXPECT_EQ(app->waitForExit(std::chrono::seconds(30)), 0) << log();
     EXPECT_EQ(infoVersion(installed), "2.0");
     EXPECT_FALSE(leftoversBesideTheBundle());
+}
+
+namespace {
+
+// The bytes of queries waiting unread on 127.0.0.1:53 in the network namespace of `pid`.
+long unansweredQueryBytes(pid_t pid) {
+    std::ifstream table("/proc/" + std::to_string(pid) + "/net/udp");
+    std::string line;
+    std::getline(table, line);
+    long waiting = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        if (local == "0100007F:0035")
+            waiting += std::stol(queues.substr(queues.find(':') + 1), nullptr, 16);
+    }
+    return waiting;
+}
+
+// The child of this process that runs in a network namespace other than this one's.
+pid_t childInANetworkOfItsOwn() {
+    const auto network = [](const std::string& process) {
+        std::error_code ignored;
+        return fs::read_symlink("/proc/" + process + "/ns/net", ignored);
+    };
+    for (pid_t child : children()) {
+        if (network(std::to_string(child)) != network("self"))
+            return child;
+    }
+    return -1;
+}
+
+} // namespace
+
+// A feed at a name whose lookup never ends. The lookup goes on inside the app, but neither cancel
+// nor quit waits for it, and the app answers throughout.
+TEST_F(UpdateEndToEndTest, CancelAndQuitDoNotWaitForANameLookup) {
+    HelperProcess probe;
+    probe.program = BLACK_HOLE_RESOLVER;
+    const HelperRun usable = probe.run({"/bin/true"});
+    if (usable.status == 77)
+        GTEST_SKIP() << "this system gives no namespaces for a resolver of the test's own: "
+                     << usable.standardError;
+    ASSERT_EQ(usable.status, 0) << usable.standardError;
+    fs::remove_all(installed);
+    installed =
+        makeBundle(root.file("installed"), "1.0", "https://update.example.test/appcast.xml");
+    startApp(BLACK_HOLE_RESOLVER, {installed + "/Contents/MacOS/Quorvel"});
+    const pid_t appProcess = childInANetworkOfItsOwn();
+    ASSERT_GT(appProcess, 0);
+
+    command({"updates", "check"});
+    ASSERT_TRUE(eventually([&] { return unansweredQueryBytes(appProcess) > 0; })) << log();
+    ASSERT_TRUE(reach("checking")) << log();
+    ASSERT_EQ(command({"updates", "status"})["can-cancel"], true);
+    const auto asked = std::chrono::steady_clock::now();
+    json cancelled = command({"updates", "cancel"});
+    // Far more than the answer takes even on a loaded machine, far less than any lookup's wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500));
+    EXPECT_EQ(cancelled["phase"], "cancelled");
+    EXPECT_EQ(quorvel({"status"}).status, 0);
+    EXPECT_TRUE(eventually([this] { return command({"updates", "status"})["can-check"] == true; }));
+
+    // Two lookups wait now, the cancelled one and a new check's; the app ends all the same.
+    const long waiting = unansweredQueryBytes(appProcess);
+    command({"updates", "check"});
+    ASSERT_TRUE(eventually([&] { return unansweredQueryBytes(appProcess) > waiting; })) << log();
+    command({"app", "quit"});
+    EXPECT_EQ(app->waitForExit(std::chrono::seconds(30)), 0) << log();
+    EXPECT_FALSE(leftoversBesideTheBundle());
+}
+
+// Digits of other scripts (fullwidth, Arabic-Indic) are no digits: a feed's "０.5" ranks neither
+// above the running 1.0 nor above a plain newer version.
+TEST_F(UpdateEndToEndTest, DigitsOfOtherScriptsDoNotMakeAVersionNewer) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> versions;
+        const char* phase;
+        const char* offered;
+    };
+    const std::vector<Case> cases = {
+        {"OnlySuchVersions", {"\uff10.5", "\u0660.1"}, "no-update", ""},
+        {"BesideAPlainNewerVersion", {"\uff10.5", "1.5", "\uff19.0"}, "available", "1.5"},
+    };
+    const std::string archive = root.file("served/any.tar");
+    std::ofstream(archive) << "never downloaded";
+    startApp();
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::string items;
+        for (const std::string& version : testCase.versions)
+            items += releaseTool({"item", root.file("private.key"), archive, "--version", version,
+                                  "--url", server.url("any.tar")});
+        writeFeed(items);
+        command({"updates", "check"});
+        ASSERT_TRUE(reach(testCase.phase)) << log();
+        EXPECT_EQ(command({"updates", "status"})["version"], testCase.offered);
+        ASSERT_TRUE(eventually([this] {
+            const json status = command({"updates", "status"});
+            return status["can-dismiss"] == true || status["can-cancel"] == true;
+        }));
+        command({"updates", testCase.offered[0] ? "cancel" : "dismiss"});
+        ASSERT_TRUE(eventually([this] {
+            return command({"updates", "status"})["can-check"] == true;
+        }));
+    }
 }

@@ -2,7 +2,8 @@
 # Installs the built tree under a fresh prefix and checks what a desktop sees there: the desktop
 # entry passes desktop-file-validate, starts the program installed under that prefix and claims
 # the app's windows, the three links reach the bundle's programs, and the module the app loads for
-# updates is installed beside its program with every library it needs found.
+# updates is installed beside its program with every library it needs found; removing every file
+# the install manifest names leaves no file behind.
 set -eu
 build=$1
 prefix=$(mktemp -d)
@@ -26,3 +27,8 @@ if ldd "$module" | grep -q "not found"; then
     echo "the update backend module misses a library" >&2
     exit 1
 fi
+
+# What the README's uninstall command does: every file, link and entry installed is in the manifest.
+xargs -d '\n' rm -f < "$build/install_manifest.txt"
+left=$(find "$prefix" ! -type d)
+[ -z "$left" ] || { echo "left after removing by the manifest:" >&2; echo "$left" >&2; exit 1; }

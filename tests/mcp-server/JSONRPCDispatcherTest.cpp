@@ -1,6 +1,7 @@
 #include "mcp-server/JSONRPCDispatcher.h"
 
 #include "Platform/posix/FileDescriptor.h"
+#include "mcp-server/JSONRPCMessage.h"
 #include "mcp-server/MCPProtocolError.h"
 
 #include <algorithm>
@@ -325,6 +326,29 @@ TEST_F(QueueTest, ACallWhoseTurnHasComeRunsAfterTheEndOfInput) {
     EXPECT_EQ(idsOf(outbox.messages()), (std::vector<json>{2, 1}));
 }
 
+// The requests of a batch wait in the queue like any others, and its answer, one array, comes
+// once the last of them is answered; a request of it that is cancelled is left out.
+TEST_F(QueueTest, ABatchIsAnsweredOnceItsLastQueuedRequestIs) {
+    dispatcher.acceptBatches(true);
+    holdTheQueueWith(0);
+    dispatcher.receive(json::array({workRequest(1),
+                                    workRequest(2),
+                                    workRequest(3),
+                                    {{"jsonrpc", "2.0"}, {"id", 4}, {"method", "missing"}}})
+                           .dump());
+    dispatcher.cancel(2);
+    EXPECT_TRUE(outbox.messages().empty()) << "the batch waits for its queued requests";
+    gate.open();
+    outbox.waitFor(2);
+    dispatcher.finish();
+    const auto messages = outbox.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0]["id"], 0);
+    ASSERT_TRUE(messages[1].is_array()) << messages[1];
+    EXPECT_EQ(sorted(idsOf(messages[1].get<std::vector<json>>())), (std::vector<json>{1, 3, 4}));
+    EXPECT_EQ(ran, numbers(0, 3, {2}));
+}
+
 // Stopping everything cancels the work under way and every waiting request: no answer is sent.
 // A request read while the stop goes on (the input is still read) does not start its work either.
 TEST_F(QueueTest, CancelAllStopsTheWorkUnderWayAndDropsEveryAnswer) {
@@ -341,20 +365,30 @@ TEST_F(QueueTest, CancelAllStopsTheWorkUnderWayAndDropsEveryAnswer) {
     EXPECT_TRUE(outbox.messages().empty());
 }
 
+// A dispatcher of the given capacity whose "work" requests answer their "n"; "gate" in the params
+// holds one at the gate.
+struct GatedQueue {
+    Outbox outbox;
+    JSONRPCDispatcher dispatcher;
+    Gate gate;
+
+    explicit GatedQueue(std::size_t capacity) : dispatcher(outbox.sender(), capacity) {
+        dispatcher.onRequest("work", [this](const json& params, const CallCancellation& call) {
+            if (params.contains("gate")) {
+                gate.pass(call);
+            }
+            return params["n"];
+        });
+    }
+};
+
 // The waiting requests are bounded: past the capacity a request is refused at once with a clear
 // error, and room made by a cancellation is usable again.
 TEST(DispatcherQueueTest, ARequestPastTheCapacityIsRefusedAsBusy) {
-    Outbox outbox;
-    const std::size_t perRequest =
-        workRequest(10).dump().size() + JSONRPCDispatcher::queuedRequestOverhead;
-    JSONRPCDispatcher dispatcher(outbox.sender(), 3 * perRequest);
-    Gate gate;
-    dispatcher.onRequest("work", [&gate](const json& params, const CallCancellation& call) {
-        if (params.contains("gate")) {
-            gate.pass(call);
-        }
-        return params["n"];
-    });
+    const std::size_t perRequest = JSONRPCMessage::footprint(workRequest(10)["params"]) +
+                                   JSONRPCDispatcher::queuedRequestOverhead;
+    GatedQueue queue(3 * perRequest);
+    auto& [outbox, dispatcher, gate] = queue;
     dispatcher.receive(workRequest(10, {{"gate", true}}).dump());
     gate.waitUntilReached();
     for (int n = 11; n <= 14; ++n) {
@@ -372,6 +406,39 @@ TEST(DispatcherQueueTest, ARequestPastTheCapacityIsRefusedAsBusy) {
     outbox.waitFor(5);
     dispatcher.finish();
     EXPECT_EQ(idsOf(outbox.messages()), (std::vector<json>{14, 10, 12, 13, 15}));
+}
+
+// The bound counts what waiting calls hold in memory, not their text: a call of a megabyte of
+// empty lists takes many times that once parsed, so a few of them fill the queue.
+TEST(DispatcherQueueTest, CallsThatSwellWhenParsedFillTheQueueSooner) {
+    GatedQueue queue(JSONRPCDispatcher::defaultQueueCapacity);
+    auto& [outbox, dispatcher, gate] = queue;
+    dispatcher.receive(workRequest(0, {{"gate", true}}).dump());
+    gate.waitUntilReached();
+    const std::size_t lists = 350'000;
+    std::string emptyLists = "[[]";
+    for (std::size_t n = 1; n < lists; ++n) {
+        emptyLists += ",[]";
+    }
+    emptyLists += "]";
+    const int calls = 16;
+    for (int n = 1; n <= calls; ++n) {
+        const std::string line = R"({"jsonrpc":"2.0","method":"work","id":)" + std::to_string(n) +
+                                 R"(,"params":{"n":)" + std::to_string(n) + R"(,"p":)" +
+                                 emptyLists + "}}";
+        dispatcher.receive(line);
+    }
+    const auto refused = outbox.messages();
+    gate.open();
+    outbox.waitFor(calls + 1);
+    dispatcher.finish();
+    const std::size_t queued = calls - refused.size();
+    EXPECT_GE(queued, 1u);
+    EXPECT_LE(queued * lists * 32, JSONRPCDispatcher::defaultQueueCapacity)
+        << "more calls waited than the capacity holds: their trees alone take 32 bytes a list";
+    for (const auto& answer : refused) {
+        EXPECT_EQ(answer["error"]["code"], -32010);
+    }
 }
 
 // A quick request is answered before `receive` returns, by the reading thread itself, even while

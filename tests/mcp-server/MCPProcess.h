@@ -1,9 +1,13 @@
 #pragma once
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
@@ -83,13 +87,18 @@ public:
         }
     }
 
-    // The next answer line, or no value at the end of the output.
-    std::optional<std::string> readLine() {
+    using Deadline = std::chrono::steady_clock::time_point;
+
+    // The next answer line, or no value at the end of the output or when none came by `deadline`.
+    std::optional<std::string> readLine(Deadline deadline = Deadline::max()) {
         for (;;) {
             if (const auto newline = buffer_.find('\n'); newline != std::string::npos) {
                 auto line = buffer_.substr(0, newline);
                 buffer_.erase(0, newline + 1);
                 return line;
+            }
+            if (deadline != Deadline::max() && !readableBy(deadline)) {
+                return std::nullopt;
             }
             char chunk[65536];
             const ssize_t count = ::read(output_, chunk, sizeof chunk);
@@ -99,8 +108,8 @@ public:
             buffer_.append(chunk, static_cast<std::size_t>(count));
         }
     }
-    std::optional<nlohmann::json> readMessage() {
-        const auto line = readLine();
+    std::optional<nlohmann::json> readMessage(Deadline deadline = Deadline::max()) {
+        const auto line = readLine(deadline);
         return line ? std::optional(nlohmann::json::parse(*line)) : std::nullopt;
     }
     // Everything left on standard output until the process closes it.
@@ -130,6 +139,18 @@ public:
     }
 
 private:
+    bool readableBy(Deadline deadline) const {
+        using namespace std::chrono;
+        for (;;) {
+            const auto left = ceil<milliseconds>(deadline - steady_clock::now()).count();
+            pollfd output{output_, POLLIN, 0};
+            const int ready = ::poll(&output, 1, static_cast<int>(std::max<long long>(left, 0)));
+            if (ready >= 0 || errno != EINTR) {
+                return ready > 0;
+            }
+        }
+    }
+
     pid_t pid_ = -1;
     int input_ = -1;
     int output_ = -1;

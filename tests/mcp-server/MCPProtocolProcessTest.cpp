@@ -5,6 +5,7 @@
 #include "ScopedEnv.h"
 #include "TemporaryFolder.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -105,6 +106,29 @@ TEST_F(ServerProcessTest, AnswersEachLineInTurn) {
     }
     EXPECT_EQ(server.finish(), 0);
     EXPECT_TRUE(server.readRemaining().empty());
+}
+
+// A line just inside the size limit whose shape makes some parsers slow (a long list of empty
+// objects) is read in one pass: its answer and the ping behind it come at once. The bound is
+// generous; a parse in the square of the list's length takes a quarter of an hour here.
+TEST_F(ServerProcessTest, ALongListOfEmptyObjectsDoesNotHoldUpTheLinesBehindIt) {
+    std::string line = R"({"params":{"p":[{})";
+    while (line.size() < 4 * 1024 * 1024 - 16) {
+        line += ",{}";
+    }
+    line += "]}}";
+    server.send(line);
+    server.send(mcpRequest("behind", "ping"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto refused = server.readMessage(deadline);
+    ASSERT_TRUE(refused.has_value()) << "no answer to the long line within a minute";
+    EXPECT_EQ((*refused)["id"], nullptr);
+    EXPECT_EQ((*refused)["error"]["code"], -32600);
+    const auto ping = server.readMessage(deadline);
+    ASSERT_TRUE(ping.has_value()) << "no answer to the ping within a minute";
+    EXPECT_EQ((*ping)["id"], "behind");
+    EXPECT_EQ((*ping)["result"], json::object());
+    EXPECT_EQ(server.finish(), 0);
 }
 
 TEST_F(ServerProcessTest, CallRunsTheBundleHelperWithTheVector) {

@@ -64,6 +64,47 @@ TEST(MCPServerTest, NegotiatesTheProtocolVersion) {
     }
 }
 
+// Only 2025-03-26 has JSON-RPC batches, and requires servers to take them: a batch gets one array
+// of the answers, a notification in it none, and a batch of notifications nothing at all.
+TEST(MCPServerTest, BatchesAreTakenInSessionsOfTheRevisionThatHasThem) {
+    const std::string batch = R"([{"jsonrpc":"2.0","id":2,"method":"ping"},)"
+                              R"({"jsonrpc":"2.0","method":"notifications/initialized"},)"
+                              R"({"jsonrpc":"2.0","id":3,"method":"resources/list"},5])"
+                              "\n";
+    const std::string notificationsOnly =
+        R"([{"jsonrpc":"2.0","method":"notifications/initialized"}])"
+        "\n";
+    const json answers = json::array({{{"jsonrpc", "2.0"}, {"id", 2}, {"result", json::object()}},
+                                      {{"jsonrpc", "2.0"},
+                                       {"id", 3},
+                                       {"error",
+                                        {{"code", -32601},
+                                         {"message", "Method not found: resources/list"},
+                                         {"data", {{"detail", "resources/list"}}}}}},
+                                      {{"jsonrpc", "2.0"},
+                                       {"id", nullptr},
+                                       {"error",
+                                        {{"code", -32600},
+                                         {"message", "Invalid Request: Expected a JSON object"},
+                                         {"data", {{"detail", "Expected a JSON object"}}}}}}});
+    for (const std::string version : {"2024-11-05", "2025-03-26", "2025-06-18", "2025-11-25"}) {
+        SCOPED_TRACE(version);
+        const auto messages = serve(initializeLine(version) + notificationsOnly + batch + "[]\n");
+        ASSERT_EQ(messages.size(), version == "2025-03-26" ? 3u : 4u);
+        if (version == "2025-03-26") {
+            EXPECT_EQ(messages[1], answers);
+            EXPECT_EQ(messages[2]["error"]["message"],
+                      "Invalid Request: A batch must not be empty");
+            continue;
+        }
+        for (std::size_t n = 1; n < messages.size(); ++n) {
+            EXPECT_EQ(messages[n]["id"], nullptr);
+            EXPECT_EQ(messages[n]["error"]["message"],
+                      "Invalid Request: Batches are not supported");
+        }
+    }
+}
+
 TEST(MCPServerTest, InitializeStatesIdentityAndCapabilities) {
     const auto answers = serve(initializeLine("2025-06-18"));
     ASSERT_EQ(answers.size(), 1u);

@@ -1,8 +1,11 @@
+#include "ContrastRatio.h"
 #include "PixelContrast.h"
 #include "SnapshotRegistry.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,8 +16,9 @@
 
 // Every registered window state in every appearance, as rendered: the outline of each control
 // (a check box's or radio button's indicator, a button, a picker, a text field) stands out from
-// what the control stands on by at least 3:1, and a disabled control draws plainly weaker than
-// the same control enabled.
+// what the control stands on by at least 3:1, a disabled control draws plainly weaker than the
+// same control enabled, and each control that Tab reaches shows a focus mark that stands out by
+// at least 3:1 from the control without the focus, at rest and under the pointer alike.
 namespace {
 
 using PixelContrast::shownArea;
@@ -140,6 +144,109 @@ QStringList fadingFindings(QWidget& window, Tally& tally) {
                             .arg(enabled, 0, 'f', 2);
     }
     return findings;
+}
+
+// What a focused control is compared with: the focus must not pass for either.
+struct Unfocused {
+    const char* name;
+    bool underPointer;
+};
+constexpr Unfocused unfocusedLooks[] = {{"at rest", false}, {"under the pointer", true}};
+
+void setUnderPointer(QWidget& widget, bool under) {
+    widget.setAttribute(Qt::WA_UnderMouse, under);
+    if (under) {
+        const QPointF middle = QRectF(widget.rect()).center();
+        QEnterEvent enter(middle, middle, widget.mapToGlobal(middle));
+        QApplication::sendEvent(&widget, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&widget, &leave);
+    }
+}
+
+QImage lookOf(QWidget& window, QWidget& widget, bool focused, bool underPointer) {
+    // The window may have given the control its first focus before the keyboard was in use.
+    widget.clearFocus();
+    if (focused)
+        widget.setFocus(Qt::TabFocusReason);
+    setUnderPointer(widget, underPointer);
+    const QImage look =
+        window.grab(QRect(widget.mapTo(&window, QPoint()), widget.size())).toImage();
+    setUnderPointer(widget, false);
+    widget.clearFocus();
+    return look;
+}
+
+// What the focus changes: the pixels that change by at least 3:1, and the part of the control
+// any change lies in (the whole control for a ring round it, one row for a list).
+struct FocusMark {
+    int strongPixels = 0;
+    QRect marked;
+};
+
+FocusMark focusMark(const QImage& focused, const QImage& unfocused) {
+    FocusMark mark;
+    for (int y = 0; y < std::min(focused.height(), unfocused.height()); ++y)
+        for (int x = 0; x < std::min(focused.width(), unfocused.width()); ++x) {
+            const QColor now = focused.pixelColor(x, y);
+            const QColor before = unfocused.pixelColor(x, y);
+            if (now == before)
+                continue;
+            mark.marked |= QRect(x, y, 1, 1);
+            mark.strongPixels += ContrastRatio::between(now, before) >= minimumBoundaryContrast;
+        }
+    return mark;
+}
+
+// A line one pixel wide along most of the marked part's edge; rounded corners take the rest.
+int neededPixels(const QRect& marked) {
+    return 2 * (marked.width() + marked.height()) * 4 / 5;
+}
+
+bool takesTabFocus(const QWidget& widget) {
+    return widget.isEnabled() && (widget.focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+QStringList focusFindings(QWidget& window, int& marks) {
+    QStringList findings;
+    // Only the application's active window gives a control the focus; the keyboard moves it.
+    QApplication::setActiveWindow(&window);
+    window.setAttribute(Qt::WA_KeyboardFocusChange);
+    const qreal ratio = window.devicePixelRatioF();
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!shows(*widget, window) || !takesTabFocus(*widget))
+            continue;
+        // Only a control wholly in view: taking the focus would scroll any other.
+        if (shownArea(*widget, window, ratio).size() != (QSizeF(widget->size()) * ratio).toSize())
+            continue;
+        ++marks;
+        const QImage focused = lookOf(window, *widget, true, false);
+        for (const Unfocused& look : unfocusedLooks) {
+            const FocusMark mark =
+                focusMark(focused, lookOf(window, *widget, false, look.underPointer));
+            if (mark.marked.isEmpty() || mark.strongPixels < neededPixels(mark.marked))
+                findings << QStringLiteral("%1: focus mark against %2 is %3 pixels, not %4")
+                                .arg(describe(*widget), QString::fromLatin1(look.name))
+                                .arg(mark.strongPixels)
+                                .arg(neededPixels(mark.marked));
+        }
+    }
+    return findings;
+}
+
+TEST(ControlBoundaryTest, EveryFocusMarkStandsOutFromTheControlAtRestAndUnderThePointer) {
+    int marks = 0;
+    for (const Snapshot& snapshot : registeredSnapshots()) {
+        for (const SnapshotAppearance& appearance : snapshotAppearances()) {
+            const ShownSnapshot shown = showSnapshot(snapshot, appearance);
+            const QStringList findings = focusFindings(*shown.window, marks);
+            EXPECT_TRUE(findings.isEmpty())
+                << snapshot.name.toStdString() << " (" << appearance.name.toStdString() << "):\n  "
+                << findings.join(QStringLiteral("\n  ")).toStdString();
+        }
+    }
+    EXPECT_GT(marks, 0);
 }
 
 TEST(ControlBoundaryTest, EveryOutlineStandsOutAndEveryDisabledControlLooksDisabled) {

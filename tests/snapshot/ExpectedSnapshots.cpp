@@ -36,6 +36,7 @@ const QStringList& expectedSnapshotNames() {
         QStringLiteral("settings-menu-bar-long-preview"),
         QStringLiteral("settings-menu-bar-empty-preview"),
         QStringLiteral("settings-general"),
+        QStringLiteral("settings-general-manual-setup"),
         // UpdateSnapshots.cpp
         QStringLiteral("update-checking"),
         QStringLiteral("update-found"),

@@ -21,13 +21,15 @@ QString describe(const QWidget& widget) {
            (widget.accessibleName().isEmpty() ? QString() : " \"" + widget.accessibleName() + '"');
 }
 
-// Whether the focused widget draws differently from the same widget without the focus.
+// Whether the focused widget draws differently from the same widget without the focus, once
+// the keyboard moves the focus (the window may have given its first focus without a key).
 bool showsFocus(QWidget& widget) {
-    const QImage focused = widget.grab().toImage();
     widget.clearFocus();
     const QImage unfocused = widget.grab().toImage();
+    // As a Tab key press does.
+    widget.window()->setAttribute(Qt::WA_KeyboardFocusChange);
     widget.setFocus(Qt::TabFocusReason);
-    return focused != unfocused;
+    return widget.grab().toImage() != unfocused;
 }
 
 // Presses Tab from the window's first focus until the focus comes round again, checking each

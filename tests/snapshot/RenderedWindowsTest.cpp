@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 // Every registered window state in every appearance, as rendered: each text must be readable on
@@ -36,9 +37,11 @@ QString textOf(const QWidget& widget) {
 }
 
 QColor textColorOf(const QWidget& widget) {
-    // The app's style draws a checked push button (a selected segment) on the highlight.
-    if (const auto* button = qobject_cast<const QPushButton*>(&widget);
-        button && button->isChecked())
+    // The app's style draws a checked push or tool button (a selected segment, an open
+    // disclosure) on the highlight.
+    const bool titledOnHighlight =
+        qobject_cast<const QPushButton*>(&widget) || qobject_cast<const QToolButton*>(&widget);
+    if (titledOnHighlight && static_cast<const QAbstractButton&>(widget).isChecked())
         return widget.palette().color(QPalette::HighlightedText);
     if (const auto* field = qobject_cast<const QLineEdit*>(&widget);
         field && field->text().isEmpty())

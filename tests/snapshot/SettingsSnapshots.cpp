@@ -12,7 +12,11 @@
 #include "Views/SettingsCitiesTab.h"
 #include "Views/SettingsView.h"
 
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 #include <optional>
 #include <vector>
 
@@ -86,6 +90,20 @@ std::function<QWidget*()> settingsOn(const char* tab,
     return [tab, &cities] { return settingsView(tab, cities); };
 }
 
+// General with the manual MCP setup open, scrolled to it once the form is laid out.
+QWidget* manualSetupOpen() {
+    SettingsView* view = settingsView("General", usualCities);
+    auto* disclosure = view->findChild<QToolButton*>(QStringLiteral("manual-setup"));
+    disclosure->setChecked(true);
+    auto* form = qobject_cast<QScrollArea*>(view->tabs().currentWidget());
+    auto* content = view->findChild<QWidget*>(QStringLiteral("manual-setup-content"));
+    QTimer::singleShot(0, form, [form, disclosure, content] {
+        form->ensureWidgetVisible(content, 0, 0);
+        form->ensureWidgetVisible(disclosure, 0, 0);
+    });
+    return view;
+}
+
 // The add-city sheet over the settings window; the sheet belongs to the window.
 QWidget* addCitySheet() {
     SettingsView* view = settingsView("Cities", usualCities);
@@ -102,6 +120,7 @@ const bool registered =
                      settingsOn("Menu bar", longMenuBar)) &&
     registerSnapshot(QStringLiteral("settings-menu-bar-empty-preview"),
                      settingsOn("Menu bar", nothingPinned)) &&
-    registerSnapshot(QStringLiteral("settings-general"), settingsOn("General"));
+    registerSnapshot(QStringLiteral("settings-general"), settingsOn("General")) &&
+    registerSnapshot(QStringLiteral("settings-general-manual-setup"), manualSetupOpen);
 
 } // namespace

@@ -24,6 +24,15 @@ QString clipboardText() {
     return QGuiApplication::clipboard()->text();
 }
 
+// What connect() tells, here at once: the recording workspace answers before it returns.
+QString connected(LocalAgent agent, const QString& executable, const QString& directory,
+                  Workspace& workspace) {
+    QString text;
+    connect(agent, QStringLiteral("Quorvel"), executable, directory, workspace,
+            [&text](const QString& told) { text = told; });
+    return text;
+}
+
 QString describe(const std::function<void()>& operation) {
     try {
         operation();
@@ -134,8 +143,8 @@ TEST(AgentHandoffTest, ConnectCopiesTheConfigurationAndOpensEachClientsLink) {
         SCOPED_TRACE(c.agent.rawValue().toStdString() + (c.opens ? " opens" : " does not open"));
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         RecordingWorkspace recorder(c.opens);
-        EXPECT_EQ(connect(c.agent, QStringLiteral("Quorvel"), executable,
-                          QString::fromStdString(bundle.handoffDirectory()), recorder)
+        EXPECT_EQ(connected(c.agent, executable, QString::fromStdString(bundle.handoffDirectory()),
+                            recorder)
                       .toStdString(),
                   c.feedback);
         EXPECT_EQ(clipboardText(), configuration(executable));
@@ -149,7 +158,7 @@ TEST(AgentHandoffTest, ConnectForAnOtherClientOnlyCopies) {
     const HandoffBundle bundle;
     const QString executable = QString::fromStdString(bundle.executable());
     RecordingWorkspace recorder(true);
-    EXPECT_EQ(connect(LocalAgent::other, QStringLiteral("Quorvel"), executable, {}, recorder),
+    EXPECT_EQ(connected(LocalAgent::other, executable, {}, recorder),
               QStringLiteral("MCP configuration copied. Add a local STDIO server in your client, "
                              "using the command shown below. No arguments or API key are "
                              "required."));
@@ -167,8 +176,8 @@ TEST(AgentHandoffTest, ConnectWithoutAnExecutableServerDoesNothing) {
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         RecordingWorkspace recorder(true);
         EXPECT_EQ(describe([&] {
-                      connect(agent, QStringLiteral("Quorvel"), executable,
-                              QString::fromStdString(bundle.handoffDirectory()), recorder);
+                      connected(agent, executable,
+                                QString::fromStdString(bundle.handoffDirectory()), recorder);
                   }),
                   QStringLiteral("The bundled MCP server is missing. Install a release that "
                                  "includes MCP support."));
@@ -184,10 +193,9 @@ TEST(AgentHandoffTest, ConnectForClaudeOpensTheNewPackageRevealsItOrNamesItsPath
     const QString directory = QString::fromStdString(bundle.handoffDirectory());
 
     RecordingWorkspace opening(true);
-    EXPECT_EQ(
-        connect(LocalAgent::claude, QStringLiteral("Quorvel"), executable, directory, opening),
-        QStringLiteral("Opened the Claude MCP extension. Review and approve installation in "
-                       "Claude; a connection is not created until you approve."));
+    EXPECT_EQ(connected(LocalAgent::claude, executable, directory, opening),
+              QStringLiteral("Opened the Claude MCP extension. Review and approve installation in "
+                             "Claude; a connection is not created until you approve."));
     ASSERT_EQ(opening.opened.size(), 1U);
     const QString package = opening.opened[0].toLocalFile();
     EXPECT_TRUE(package.startsWith(directory + QLatin1Char('/')));
@@ -195,18 +203,16 @@ TEST(AgentHandoffTest, ConnectForClaudeOpensTheNewPackageRevealsItOrNamesItsPath
     EXPECT_TRUE(QFileInfo(package).isFile());
 
     RecordingWorkspace refusing(false);
-    EXPECT_EQ(
-        connect(LocalAgent::claude, QStringLiteral("Quorvel"), executable, directory, refusing),
-        QStringLiteral("Extension ready in the file manager. In Claude Desktop, open "
-                       "Settings > Desktop app > Extensions > Advanced settings > Install "
-                       "Extension and select this .mcpb file."));
+    EXPECT_EQ(connected(LocalAgent::claude, executable, directory, refusing),
+              QStringLiteral("Extension ready in the file manager. In Claude Desktop, open "
+                             "Settings > Desktop app > Extensions > Advanced settings > Install "
+                             "Extension and select this .mcpb file."));
     ASSERT_EQ(refusing.revealed.size(), 1U);
     EXPECT_NE(refusing.revealed[0], package);
     EXPECT_EQ(refusing.opened, std::vector{QUrl::fromLocalFile(refusing.revealed[0])});
 
     RecordingWorkspace hiding(false, false);
-    const QString ready =
-        connect(LocalAgent::claude, QStringLiteral("Quorvel"), executable, directory, hiding);
+    const QString ready = connected(LocalAgent::claude, executable, directory, hiding);
     ASSERT_EQ(hiding.revealed.size(), 1U);
     EXPECT_EQ(ready, QStringLiteral("Extension ready at %1. In Claude Desktop, open Settings > "
                                     "Desktop app > Extensions > Advanced settings > Install "

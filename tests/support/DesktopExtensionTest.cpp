@@ -158,6 +158,26 @@ TEST_F(DesktopExtensionTest, FailuresAreDescribed) {
     }
 }
 
+std::size_t openDescriptors() {
+    return std::size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                     std::filesystem::directory_iterator()));
+}
+
+// The files put into the package are read through descriptors of their own, closed whether the
+// read worked or not (a folder in the server's place opens but cannot be read).
+TEST_F(DesktopExtensionTest, ReadingTheSourcesLeavesNoDescriptorOpen) {
+    bundle.writeLicences("notices\n");
+    build();
+    const std::size_t before = openDescriptors();
+    build();
+    EXPECT_EQ(openDescriptors(), before);
+
+    std::filesystem::remove(bundle.server());
+    std::filesystem::create_directory(bundle.server());
+    EXPECT_THROW(build(), Error);
+    EXPECT_EQ(openDescriptors(), before);
+}
+
 TEST_F(DesktopExtensionTest, WithoutTheBackendModuleNothingIsMadeAndTheReasonIsTold) {
     std::filesystem::remove(bundle.backendModule());
     try {

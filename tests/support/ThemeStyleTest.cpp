@@ -3,9 +3,11 @@
 #include "ThemePalettes.h"
 #include "support/theme/AppStyle.h"
 
+#include <QImage>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionSlider>
 #include <gtest/gtest.h>
 
@@ -88,6 +90,30 @@ TEST(ThemeStyle, FillsTheSelectedSegmentWithTheHighlight) {
     EXPECT_EQ(pixelsNear(segment.grab().toImage(), edge, highlight), 0);
     segment.setChecked(true);
     EXPECT_EQ(pixelsNear(segment.grab().toImage(), edge, highlight), edge.width() * edge.height());
+}
+
+// A picker sized by its hint shows its whole text at every font resolution: Fusion draws the
+// arrow wider at large ones than its own hint allows for.
+TEST(ThemeStyle, APickersHintLeavesItsTextTheRoomOfTheFieldAtEveryFontResolution) {
+    ThemeStyle style;
+    const QString text = QStringLiteral("Codex / ChatGPT desktop");
+    for (const int dpi : {96, 120, 144, 192}) {
+        SCOPED_TRACE(dpi);
+        QImage device(1, 1, QImage::Format_RGB32);
+        device.setDotsPerMeterX(qRound(dpi / 0.0254));
+        device.setDotsPerMeterY(qRound(dpi / 0.0254));
+        QStyleOptionComboBox picker;
+        picker.fontMetrics = QFontMetrics(QFont(), &device);
+        picker.currentText = text;
+        const int textWidth = picker.fontMetrics.horizontalAdvance(text);
+        picker.rect =
+            QRect(QPoint(), style.sizeFromContents(QStyle::CT_ComboBox, &picker,
+                                                   QSize(textWidth, picker.fontMetrics.height())));
+        const QRect field =
+            style.subControlRect(QStyle::CC_ComboBox, &picker, QStyle::SC_ComboBoxEditField);
+        // The label is drawn a pixel in from each side of the field.
+        EXPECT_GE(field.width(), textWidth + 2);
+    }
 }
 
 } // namespace

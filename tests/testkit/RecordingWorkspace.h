@@ -6,24 +6,24 @@
 #include <QUrl>
 #include <vector>
 
-// A workspace that records what it was asked to open or reveal; links and folders are taken
-// when `opens` holds, files are shown when `reveals` holds.
+// A workspace that records what it was asked to open or reveal and answers at once; links and
+// folders are taken when `opens` holds, files are shown when `reveals` holds.
 class RecordingWorkspace : public Workspace {
 public:
     explicit RecordingWorkspace(bool opens = true, bool reveals = true)
         : opens(opens), reveals(reveals) {}
 
-    bool open(const QUrl& url) override {
+    void open(const QUrl& url, Done done) override {
         opened.push_back(url);
-        return opens;
+        answer(done, opens);
     }
-    bool reveal(const QString& path) override {
+    void reveal(const QString& path, Done done) override {
         revealed.push_back(path);
-        return reveals;
+        answer(done, reveals);
     }
-    bool openFolder(const QString& path) override {
+    void openFolder(const QString& path, Done done) override {
         folders.push_back(path);
-        return opens;
+        answer(done, opens);
     }
 
     bool opens;
@@ -31,4 +31,10 @@ public:
     std::vector<QUrl> opened;
     QStringList revealed;
     QStringList folders;
+
+private:
+    static void answer(const Done& done, bool happened) {
+        if (done)
+            done(happened);
+    }
 };

@@ -8,11 +8,13 @@
 #include <QDBusPendingCall>
 #include <QDeadlineTimer>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 
-// Runs the event loop until `done` holds or five seconds have passed.
-inline bool waitUntil(const std::function<bool()>& done) {
-    const QDeadlineTimer deadline(5000);
+// Runs the event loop until `done` holds or `timeout` has passed (it only bounds a failure).
+inline bool waitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    const QDeadlineTimer deadline(timeout);
     while (!done() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }

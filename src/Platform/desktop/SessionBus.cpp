@@ -38,4 +38,22 @@ std::optional<QDBusConnection> connection() {
     return bus;
 }
 
+void refuseAutolaunch() {
+    if (reachable()) {
+        return;
+    }
+    // An address of no known kind fails at once, and Qt keeps its failed default connection
+    // instead of connecting again when the bus is next asked for.
+    const char* const variable = "DBUS_SESSION_BUS_ADDRESS";
+    const std::optional<QByteArray> given =
+        qEnvironmentVariableIsSet(variable) ? std::optional(qgetenv(variable)) : std::nullopt;
+    qputenv(variable, "none:");
+    QDBusConnection::sessionBus();
+    if (given) {
+        qputenv(variable, *given);
+    } else {
+        qunsetenv(variable);
+    }
+}
+
 } // namespace SessionBus

@@ -11,17 +11,17 @@ class FileDescriptor {
 public:
     explicit FileDescriptor(int fd = -1) : fd_(fd) {}
     FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    // Closes the descriptor held so far; the moved-from object is left empty.
     FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        std::swap(fd_, other.fd_);
+        if (this != &other) {
+            closeHeld();
+            fd_ = std::exchange(other.fd_, -1);
+        }
         return *this;
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
+    ~FileDescriptor() { closeHeld(); }
 
     int get() const { return fd_; }
     bool isOpen() const { return fd_ >= 0; }
@@ -29,6 +29,12 @@ public:
     int release() { return std::exchange(fd_, -1); }
 
 private:
+    void closeHeld() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+
     int fd_;
 };
 

@@ -5,6 +5,7 @@
 #include "PrivateFolder.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <sys/socket.h>
@@ -26,6 +27,12 @@ std::optional<sockaddr_un> addressOf(const std::string& path) {
         return std::nullopt;
     std::memcpy(address.sun_path, path.data(), path.size());
     return address;
+}
+
+// An abstract name is all of its bytes, NULs after it included; a path ends at its NUL.
+socklen_t lengthOf(const std::string& path) {
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() +
+                                  (path.front() == '\0' ? 0 : 1));
 }
 
 const sockaddr* asSockaddr(const sockaddr_un& address) {
@@ -84,7 +91,7 @@ FileDescriptor connectTo(const std::string& path, std::chrono::milliseconds time
     if (::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0)
         return FileDescriptor();
     int result = 0;
-    while ((result = ::connect(socket.get(), asSockaddr(*address), sizeof *address)) != 0 &&
+    while ((result = ::connect(socket.get(), asSockaddr(*address), lengthOf(path))) != 0 &&
            errno == EINTR) {
     }
     return result == 0 ? std::move(socket) : FileDescriptor();

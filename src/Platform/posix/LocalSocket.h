@@ -18,8 +18,9 @@ namespace Posix::LocalSocket {
 // programs this one starts. Closed, with `error` set, when any step failed.
 FileDescriptor listenAt(const std::string& path, std::error_code& error);
 
-// A socket connected to the one listening at `path`, or closed when nothing listens there or it
-// does not accept within `timeout`. Blocking; a send waits at most `timeout` too.
+// A socket connected to the one listening at `path` (an abstract name when it starts with a NUL),
+// or closed when nothing listens there or it does not accept within `timeout`. Blocking; a send
+// waits at most `timeout` too.
 FileDescriptor connectTo(const std::string& path, std::chrono::milliseconds timeout);
 
 // The next connection waiting on a listening socket, non-blocking; closed when none waits.

@@ -31,7 +31,11 @@ std::optional<std::string> resolve(const char* configured, const std::string& fa
             return folder;
         }
     }
-    return usable(fallbackRoot + "/" + std::to_string(::geteuid()));
+    return usable(fallback(fallbackRoot));
+}
+
+std::string fallback(const std::string& fallbackRoot) {
+    return fallbackRoot + "/" + std::to_string(::geteuid());
 }
 
 std::optional<std::string> path() {

@@ -16,6 +16,9 @@ inline constexpr const char* standardFallbackRoot = "/run/user";
 // nor others may write to (another user could otherwise plant files or sockets in it).
 std::optional<std::string> path();
 
+// The folder tried when the variable is unset or unusable: <fallbackRoot>/<effective uid>.
+std::string fallback(const std::string& fallbackRoot = standardFallbackRoot);
+
 // The same decision for a given value of the variable (null: unset) and fallback root.
 std::optional<std::string> resolve(const char* configured, const std::string& fallbackRoot);
 

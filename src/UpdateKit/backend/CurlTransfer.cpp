@@ -78,6 +78,11 @@ void configure(CURL* curl, const QByteArray& address, State& state, char* detail
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, TransportPolicy::redirectProtocols);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // A name lookup runs on a thread of libcurl's own, and one the DNS never answers takes as
+    // long as the resolver's retries. Ending the transfer leaves that thread to finish alone (it
+    // holds nothing of the transfer and frees its own state) instead of waiting for it, so that a
+    // cancel ends the transfer at once. Its code stays: this module is never unloaded.
+    curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(transfer.maximumBytes));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT,

@@ -1,6 +1,7 @@
 #include "ReleaseNotesView.h"
 
 #include "Platform/Workspace.h"
+#include "UpdateKit/InlinePicture.h"
 #include "UpdateKit/ReleaseNotesSanitizer.h"
 #include "UpdateKit/TransportPolicy.h"
 
@@ -21,20 +22,6 @@ const QImage& blankImage() {
         return image;
     }();
     return blank;
-}
-
-// The bytes of "data:[<type>][;base64],<payload>".
-QByteArray dataBytes(const QUrl& url) {
-    const QByteArray text = url.path(QUrl::FullyEncoded).toLatin1();
-    const qsizetype comma = text.indexOf(',');
-    if (comma < 0)
-        return {};
-    const QByteArray payload = QByteArray::fromPercentEncoding(text.sliced(comma + 1));
-    return text.first(comma).endsWith(";base64") ? QByteArray::fromBase64(payload) : payload;
-}
-
-bool isShownFormat(const QByteArray& format) {
-    return format == "png" || format == "jpeg" || format == "jpg" || format == "gif";
 }
 
 } // namespace
@@ -60,19 +47,23 @@ QVariant ReleaseNotesView::loadResource(int type, const QUrl& name) {
 }
 
 QImage ReleaseNotesView::inlineImage(const QUrl& url) {
-    QByteArray bytes = dataBytes(url);
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer);
+    std::optional<InlinePicture> picture = InlinePicture::fromDataUrl(url);
+    if (!picture)
+        return blankImage();
+    QBuffer buffer(&picture->bytes);
+    QImageReader reader(&buffer, picture->format);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoDetectImageFormat(false);
+    reader.setAllocationLimit(int(imageMemoryBudget / (1024 * 1024)));
     const QSize size = reader.size();
-    // Measured before anything is decoded: a few bytes can declare a huge picture.
-    if (!isShownFormat(reader.format()) || size.isEmpty() ||
-        qint64(size.width()) * size.height() * 4 > m_imageMemoryLeft)
+    // Measured before anything is decoded: a few bytes can declare a huge picture. Charged before
+    // decoding too, so that pictures that fail late still spend the budget their decoding took.
+    const qint64 pixelBytes = qint64(size.width()) * size.height() * 4;
+    if (size.isEmpty() || pixelBytes > m_imageMemoryLeft)
         return blankImage();
+    m_imageMemoryLeft -= pixelBytes;
     const QImage image = reader.read();
-    if (image.isNull() || image.sizeInBytes() > m_imageMemoryLeft)
-        return blankImage();
-    m_imageMemoryLeft -= image.sizeInBytes();
-    return image;
+    return image.isNull() || image.sizeInBytes() > pixelBytes ? blankImage() : image;
 }
 
 void ReleaseNotesView::openLink(const QUrl& url) {

@@ -10,8 +10,9 @@ namespace UpdateKit {
 // Shows the release notes of a feed item: HTML from a server that is not trusted, reduced to
 // plain formatting first (ReleaseNotesSanitizer). Nothing the notes name is loaded: no file, no
 // page, no style sheet, no resource of the program. An image is shown only when the notes carry
-// it inline (a data: URL) as PNG, JPEG or GIF, and only while all images shown stay within
-// imageMemoryBudget bytes of pixels. A link opens only when it is clicked, and only when it leads
+// it inline (a data: URL) as PNG, JPEG or GIF (InlinePicture decides which, from its bytes), and
+// only while all images decoded stay within imageMemoryBudget bytes of pixels, which also bounds
+// the time decoding takes. A link opens only when it is clicked, and only when it leads
 // where updates may go (TransportPolicy); it opens through the workspace. GUI thread.
 class ReleaseNotesView : public QTextBrowser {
     Q_OBJECT

@@ -47,20 +47,23 @@ QString linkOpenedText(LocalAgent agent) {
     }
 }
 
-QString connectClaude(const QString& appName, const QString& executable, const QString& directory,
-                      Workspace& workspace) {
+void connectClaude(const QString& appName, const QString& executable, const QString& directory,
+                   Workspace& workspace, Told told) {
     const QString package = desktopExtension(appName, executable, directory);
-    if (workspace.open(QUrl::fromLocalFile(package)))
-        return QStringLiteral(
-            "Opened the Claude MCP extension. Review and approve installation in Claude; a "
-            "connection is not created until you approve.");
-    const QString steps = QStringLiteral(
-        "In Claude Desktop, open Settings > Desktop app > Extensions > Advanced settings > "
-        "Install Extension and select this .mcpb file.");
-    if (workspace.reveal(package))
-        return QStringLiteral("Extension ready in the file manager. ") + steps;
-    // Nothing shows the package: the user needs its path to find it.
-    return QStringLiteral("Extension ready at %1. ").arg(package) + steps;
+    workspace.open(QUrl::fromLocalFile(package), [&workspace, package, told](bool opened) {
+        if (opened)
+            return told(QStringLiteral(
+                "Opened the Claude MCP extension. Review and approve installation in Claude; a "
+                "connection is not created until you approve."));
+        workspace.reveal(package, [package, told](bool shown) {
+            const QString steps = QStringLiteral(
+                "In Claude Desktop, open Settings > Desktop app > Extensions > Advanced settings > "
+                "Install Extension and select this .mcpb file.");
+            // Nothing shows the package: the user needs its path to find it.
+            told(shown ? QStringLiteral("Extension ready in the file manager. ") + steps
+                       : QStringLiteral("Extension ready at %1. ").arg(package) + steps);
+        });
+    });
 }
 
 } // namespace
@@ -110,24 +113,25 @@ std::optional<QUrl> setupURL(LocalAgent agent, const QString& executable) {
     return link.isValid() ? std::optional<QUrl>(link) : std::nullopt;
 }
 
-QString connect(LocalAgent agent, const QString& appName, const QString& executable,
-                const QString& directory, Workspace& workspace) {
+void connect(LocalAgent agent, const QString& appName, const QString& executable,
+             const QString& directory, Workspace& workspace, Told told) {
     const QFileInfo server(serverPath(executable));
     if (!server.isFile() || !server.isExecutable())
         throw ConnectionError::serverMissing();
     if (agent == LocalAgent::claude)
-        return connectClaude(appName, executable, directory, workspace);
+        return connectClaude(appName, executable, directory, workspace, std::move(told));
     copy(configuration(executable));
     const std::optional<QUrl> link = setupURL(agent, executable);
     if (!link)
-        return QStringLiteral(
+        return told(QStringLiteral(
             "MCP configuration copied. Add a local STDIO server in your client, using the command "
-            "shown below. No arguments or API key are required.");
-    if (!workspace.open(*link))
-        return QStringLiteral("MCP configuration copied. Open %1 manually and add the local STDIO "
-                              "server shown below.")
-            .arg(agent.rawValue());
-    return linkOpenedText(agent);
+            "shown below. No arguments or API key are required."));
+    workspace.open(*link, [agent, told = std::move(told)](bool opened) {
+        told(opened ? linkOpenedText(agent)
+                    : QStringLiteral("MCP configuration copied. Open %1 manually and add the "
+                                     "local STDIO server shown below.")
+                          .arg(agent.rawValue()));
+    });
 }
 
 QString starterPrompt(const QString& appName) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 
@@ -25,10 +26,13 @@ QString configuration(const QString& executable);
 void copy(const QString& text);
 // The client's setup link; none for Claude Desktop and other clients.
 std::optional<QUrl> setupURL(LocalAgent agent, const QString& executable);
+// What tells the user what happened and what is left.
+using Told = std::function<void(const QString& text)>;
 // Prepares `agent` (copies the configuration and opens its link, or builds and opens the
-// desktop extension) and returns the text that tells the user what happened and what is left.
-QString connect(LocalAgent agent, const QString& appName, const QString& executable,
-                const QString& directory, Workspace& workspace);
+// desktop extension) and gives `told` the text once the desktop has answered, sometimes before
+// it returns. What fails before the desktop is asked is thrown.
+void connect(LocalAgent agent, const QString& appName, const QString& executable,
+             const QString& directory, Workspace& workspace, Told told);
 // Builds <directory>/<UUID>/quorvel.mcpb, the Claude Desktop extension, and returns its path.
 QString desktopExtension(const QString& appName, const QString& executable,
                          const QString& directory);

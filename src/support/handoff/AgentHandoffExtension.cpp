@@ -1,5 +1,6 @@
 #include "AgentHandoff.h"
 #include "Platform/BundleInfo.h"
+#include "Platform/posix/FileDescriptor.h"
 #include "Platform/posix/PrivateFolder.h"
 #include "UpdateKit/UpdateBackendModule.h"
 
@@ -21,13 +22,15 @@ const char* const licenceResource = "/Contents/Resources/MCP-Third-Party-License
 using PackageFile = UpdateKit::UpdateBackend::ZipFile;
 
 PackageFile readSource(const QString& name, const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    // Owned here on every path: QFile takes no descriptor it failed to open.
+    const Posix::FileDescriptor fd(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.isOpen())
         throw FileError(QStringLiteral("read"), path, errno);
     QFile file;
-    const bool read = file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle);
+    const bool read = file.open(fd.get(), QIODevice::ReadOnly, QFile::DontCloseHandle);
     struct stat status {};
-    if (::fstat(fd, &status) != 0)
+    if (::fstat(fd.get(), &status) != 0)
         throw FileError(QStringLiteral("read"), path, errno);
     PackageFile source{name, QByteArray(), status.st_mode, status.st_mtime};
     source.bytes = file.readAll();

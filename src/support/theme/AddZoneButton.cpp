@@ -1,6 +1,7 @@
 #include "support/theme/AddZoneButton.h"
 
 #include "support/theme/AppStyle.h"
+#include "support/theme/ControlPainter.h"
 #include "support/theme/SymbolIcon.h"
 
 #include <QPainter>
@@ -54,15 +55,16 @@ void AddZoneButton::paintEvent(QPaintEvent*) {
     painter.setBrush(fillColor(*this, appearance));
     painter.drawRoundedRect(frame, cornerRadius, cornerRadius);
 
+    const QColor ink = MakerPalette::actionInk.resolved(appearance);
     QStyleOptionButton option;
     initStyleOption(&option);
-    if (option.state.testFlag(QStyle::State_HasFocus)) {
-        painter.setPen(QPen(MakerPalette::accent.withOpacity(0.6).resolved(appearance), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(frame, cornerRadius, cornerRadius);
+    if (option.state.testFlags(QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange)) {
+        // In the title's colour inside the edge: around the button the accent would only
+        // repeat the fill.
+        ControlPainter::focusRing(painter, frame.adjusted(1.5, 1.5, -1.5, -1.5), cornerRadius - 2,
+                                  ink);
     }
 
-    const QColor ink = MakerPalette::actionInk.resolved(appearance);
     const int contentWidth = symbolSize + symbolSpacing + fontMetrics().horizontalAdvance(text());
     const int left = (width() - contentWidth) / 2;
     const QRect symbolRect(left, (height() - symbolSize) / 2, symbolSize, symbolSize);

@@ -138,11 +138,8 @@ void buttonPanel(QPainter& painter, const QStyleOption& option) {
     painter.setPen(QPen(on ? fill : edgeColor(option), 1));
     painter.drawRoundedRect(panel, panelRadius, panelRadius);
     painter.restore();
-    if (hasKeyboardFocus(option)) {
-        // On a selected segment the ring takes the text colour, to show on the highlight.
-        const QPalette::ColorRole ring = on ? QPalette::WindowText : QPalette::Highlight;
-        focusRing(painter, option.rect, panelRadius, option.palette.color(ring));
-    }
+    if (hasKeyboardFocus(option))
+        buttonFocusRing(painter, option);
 }
 
 void textField(QPainter& painter, const QStyleOption& option) {
@@ -165,6 +162,17 @@ void focusRing(QPainter& painter, const QRectF& rect, qreal radius, const QColor
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
     painter.restore();
+}
+
+void buttonFocusRing(QPainter& painter, const QStyleOption& option) {
+    if (!option.state.testFlag(QStyle::State_On)) {
+        focusRing(painter, option.rect, panelRadius, option.palette.color(QPalette::Highlight));
+        return;
+    }
+    // A ring along the edge of the fill would only change the highlight's own colour there.
+    constexpr int inset = 2;
+    focusRing(painter, QRectF(option.rect).adjusted(inset, inset, -inset, -inset),
+              panelRadius - inset, option.palette.color(QPalette::HighlightedText));
 }
 
 } // namespace ControlPainter

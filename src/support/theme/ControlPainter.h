@@ -21,5 +21,8 @@ void textField(QPainter& painter, const QStyleOption& option);
 
 // A rounded outline in `color`, two pixels wide, inside `rect`.
 void focusRing(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color);
+// The focus ring of a button or a picker: the highlight along its edge or, on a selected one
+// (filled with the highlight), the highlighted text colour just inside the edge.
+void buttonFocusRing(QPainter& painter, const QStyleOption& option);
 
 } // namespace ControlPainter

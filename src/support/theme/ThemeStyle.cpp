@@ -3,6 +3,7 @@
 #include "support/theme/AppStyle.h"
 #include "support/theme/ControlPainter.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QMenu>
 #include <QPainter>
@@ -14,6 +15,9 @@ constexpr int scrollBarExtent = 10;
 constexpr int thumbInset = 2;
 constexpr int minimumThumb = 24;
 constexpr int buttonTitlePadding = 10;
+constexpr qreal focusFrameRadius = 3;
+// Room on each side of a picker's text inside its field.
+constexpr int pickerTextMargin = 2;
 const char* const destructiveProperty = "themeDestructive";
 
 bool isChecked(const QStyleOption* option) {
@@ -36,6 +40,19 @@ QRect thumbRect(const QStyleOptionSlider& bar) {
 
 bool hasFocus(const QStyleOption* option) {
     return option->state.testFlag(QStyle::State_HasFocus);
+}
+
+bool hasKeyboardFocus(const QStyleOption* option) {
+    return hasFocus(option) && option->state.testFlag(QStyle::State_KeyboardFocusChange);
+}
+
+// A checked button's title stands on the highlight, as a selected item's text does.
+template <typename Option> Option onHighlight(const QStyleOption* option) {
+    Option label = *qstyleoption_cast<const Option*>(option);
+    const QColor text = option->palette.color(QPalette::HighlightedText);
+    label.palette.setColor(QPalette::ButtonText, text);
+    label.palette.setColor(QPalette::WindowText, text);
+    return label;
 }
 
 const QAction* menuActionAt(const QStyleOption* option, const QWidget* widget) {
@@ -86,6 +103,15 @@ QRect ThemeStyle::subControlRect(ComplexControl control, const QStyleOptionCompl
 
 void ThemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                     QPainter* painter, const QWidget* widget) const {
+    if (control == CC_ToolButton && qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
+        // Fusion marks a focused tool button with a faint frame; it gets the buttons' ring.
+        QStyleOptionToolButton button = *qstyleoption_cast<const QStyleOptionToolButton*>(option);
+        button.state &= ~State_HasFocus;
+        QProxyStyle::drawComplexControl(control, &button, painter, widget);
+        if (hasKeyboardFocus(option))
+            ControlPainter::buttonFocusRing(*painter, *option);
+        return;
+    }
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control != CC_ScrollBar || !bar) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
@@ -123,6 +149,12 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
     case PE_FrameLineEdit:
         ControlPainter::textField(*painter, *option);
         return;
+    case PE_FrameFocusRect:
+        // Fusion's frame round a check box's or radio button's title is too faint to be found.
+        if (option->state.testFlag(State_KeyboardFocusChange))
+            ControlPainter::focusRing(*painter, option->rect, focusFrameRadius,
+                                      option->palette.color(QPalette::Highlight));
+        return;
     default:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
@@ -131,16 +163,29 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
 void ThemeStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const {
     if (element == CE_PushButtonLabel && isChecked(option)) {
-        QStyleOptionButton label = *qstyleoption_cast<const QStyleOptionButton*>(option);
-        label.palette.setColor(QPalette::ButtonText,
-                               option->palette.color(QPalette::HighlightedText));
+        const auto label = onHighlight<QStyleOptionButton>(option);
+        QProxyStyle::drawControl(element, &label, painter, widget);
+        return;
+    }
+    if (element == CE_ToolButtonLabel && isChecked(option)) {
+        const auto label = onHighlight<QStyleOptionToolButton>(option);
         QProxyStyle::drawControl(element, &label, painter, widget);
         return;
     }
     if (element == CE_TabBarTabLabel && hasFocus(option)) {
         // Fusion marks a focused tab only after keyboard navigation, and faintly.
-        QProxyStyle::drawControl(element, option, painter, widget);
+        QStyleOptionTab tab = *qstyleoption_cast<const QStyleOptionTab*>(option);
+        tab.state &= ~State_HasFocus;
+        QProxyStyle::drawControl(element, &tab, painter, widget);
         ControlPainter::focusRing(*painter, option->rect.adjusted(2, 2, -2, -2), 4,
+                                  option->palette.color(QPalette::Highlight));
+        return;
+    }
+    if (element == CE_ShapedFrame && hasKeyboardFocus(option) &&
+        qobject_cast<const QAbstractScrollArea*>(widget)) {
+        // A text area that takes the focus (to scroll by keys) shows it along its frame.
+        QProxyStyle::drawControl(element, option, painter, widget);
+        ControlPainter::focusRing(*painter, option->rect, focusFrameRadius,
                                   option->palette.color(QPalette::Highlight));
         return;
     }
@@ -165,6 +210,15 @@ QSize ThemeStyle::sizeFromContents(ContentsType type, const QStyleOption* option
     // Fusion leaves a title a few pixels from the bevel; a button sized to its title looks cut.
     if (type == CT_PushButton)
         result.rwidth() += 2 * buttonTitlePadding;
+    // Fusion's picker draws its arrow wider at large font DPIs than its size hint allows for,
+    // which then cuts the text short: the hint makes room for the text in the field drawn.
+    if (const auto* picker = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+        type == CT_ComboBox && picker) {
+        QStyleOptionComboBox sized = *picker;
+        sized.rect = QRect(QPoint(), result);
+        const int field = subControlRect(CC_ComboBox, &sized, SC_ComboBoxEditField, widget).width();
+        result.rwidth() += std::max(0, size.width() + 2 * pickerTextMargin - field);
+    }
     return result;
 }
 

@@ -5,10 +5,11 @@
 // The app's widget style: Fusion with the parts the theme draws its own way. Scroll bars are a
 // thin rounded thumb in the text colour over no track and without arrow buttons; check boxes,
 // radio buttons, buttons and text fields are outlined in the theme's control edge
-// (ControlPainter); a checked push button (a segment of a segmented picker) is filled with the
-// highlight colour; a menu item whose action is marked destructive is drawn in the destructive
-// colour; push buttons keep room around their titles; focused tabs and controls show a focus
-// ring.
+// (ControlPainter); a checked push or tool button (a segment of a segmented picker, an open
+// disclosure) is filled with the highlight colour and titled in the highlighted text colour; a menu
+// item whose action is marked destructive is drawn in the destructive colour; push buttons keep
+// room around their titles; focused tabs, controls and scrolling text areas show a focus ring that
+// stands out from the control without the focus.
 class ThemeStyle : public QProxyStyle {
     Q_OBJECT
 public:

@@ -2,9 +2,12 @@
 
 #include "TemporaryFolder.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -76,6 +79,25 @@ TEST(LocalSocketTest, UnusablePathsAreErrorsThatLeaveNothingBehind) {
         EXPECT_TRUE(namesIn(folder.path()).empty());
         EXPECT_FALSE(LocalSocket::connectTo(testCase.path, std::chrono::seconds(1)).isOpen());
     }
+}
+
+// An abstract name (a leading NUL) is exactly its bytes: a listener bound at that name is reached,
+// and one whose name merely starts so is not.
+TEST(LocalSocketTest, ConnectsToAnAbstractName) {
+    const std::string name = std::string(1, '\0') + "quorvel-test-" + std::to_string(::getpid());
+    const FileDescriptor listener(::socket(AF_UNIX, SOCK_STREAM, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    name.copy(address.sun_path, sizeof address.sun_path);
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address),
+                     static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size())),
+              0);
+    ASSERT_EQ(::listen(listener.get(), 1), 0);
+
+    EXPECT_TRUE(LocalSocket::connectTo(name, std::chrono::seconds(1)).isOpen());
+    EXPECT_FALSE(LocalSocket::connectTo(name + "x", std::chrono::seconds(1)).isOpen());
+    EXPECT_FALSE(
+        LocalSocket::connectTo(name.substr(0, name.size() - 1), std::chrono::seconds(1)).isOpen());
 }
 
 } // namespace

@@ -18,7 +18,7 @@ public:
         int output[2];
         if (::pipe(output) != 0)
             throw std::runtime_error("pipe failed");
-        const std::string script = QUORVEL_SOURCE_DIR "/tests/UpdateKit/update_server.py";
+        const std::string script = QUORVEL_SOURCE_DIR "/tests/testkit/update_server.py";
         m_pid = ::fork();
         if (m_pid == 0) {
             // A test that crashes takes its server with it.

@@ -1,8 +1,10 @@
-#include "AgentUUID.h"
+#include "Platform/posix/UUID.h"
 
 #include <cerrno>
 #include <sys/random.h>
 #include <system_error>
+
+namespace Posix {
 
 namespace {
 
@@ -38,19 +40,19 @@ void fillRandom(std::array<std::uint8_t, 16>& bytes) {
 
 } // namespace
 
-AgentUUID AgentUUID::random() {
-    AgentUUID uuid;
+UUID UUID::random() {
+    UUID uuid;
     fillRandom(uuid.bytes);
     uuid.bytes[6] = static_cast<std::uint8_t>((uuid.bytes[6] & 0x0F) | 0x40);
     uuid.bytes[8] = static_cast<std::uint8_t>((uuid.bytes[8] & 0x3F) | 0x80);
     return uuid;
 }
 
-std::optional<AgentUUID> AgentUUID::parse(std::string_view text) {
+std::optional<UUID> UUID::parse(std::string_view text) {
     if (text.size() != textLength) {
         return std::nullopt;
     }
-    AgentUUID uuid;
+    UUID uuid;
     std::size_t nibble = 0;
     for (std::size_t i = 0; i < textLength; ++i) {
         if (isHyphenPosition(i)) {
@@ -70,7 +72,7 @@ std::optional<AgentUUID> AgentUUID::parse(std::string_view text) {
     return uuid;
 }
 
-std::string AgentUUID::text() const {
+std::string UUID::text() const {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string text;
     text.reserve(textLength);
@@ -83,3 +85,5 @@ std::string AgentUUID::text() const {
     }
     return text;
 }
+
+} // namespace Posix

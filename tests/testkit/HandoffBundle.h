@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../UpdateKit/TestBundle.h"
 #include "TemporaryFolder.h"
+#include "TestBundle.h"
 #include "UpdateKit/UpdateBackendModule.h"
 
 #include <filesystem>
