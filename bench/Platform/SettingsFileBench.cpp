@@ -29,6 +29,15 @@ void BM_DecodeSavedList(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeSavedList)->Arg(10)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
+// Encoding a value of many small dictionaries: what the writer pays for each object it numbers,
+// shares and writes.
+void BM_EncodeSavedList(benchmark::State& state) {
+    const PlistValue list = savedList(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(list.toBinary());
+}
+BENCHMARK(BM_EncodeSavedList)->Arg(10)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
 // What start-up pays for the settings file: opening, checking and reading a domain whose list
 // holds `count` cities.
 void BM_ReadDomainFile(benchmark::State& state) {

@@ -1,4 +1,5 @@
 #include "Platform/BinaryPlistReader.h"
+#include "Platform/posix/BinaryPlistLayout.h"
 #include "SavedZone.h"
 #include "SavedZoneListWriter.h"
 
@@ -66,9 +67,11 @@ std::optional<SavedZoneList> decode(const PlistValue& value) {
         return std::nullopt;
     const QByteArray bytes = value.toData();
     // The list is binary as written; only a list made by hand is XML.
-    const std::optional<PlistValue> list = bytes.startsWith("bplist00")
-                                               ? BinaryPlistReader::read(bytes)
-                                               : PlistValue::fromBytes(bytes);
+    const std::optional<PlistValue> list =
+        std::string_view(bytes.constData(), std::size_t(bytes.size()))
+                .starts_with(BinaryPlistLayout::magic)
+            ? BinaryPlistReader::read(bytes)
+            : PlistValue::fromBytes(bytes);
     if (!list || list->type() != PlistValue::Type::array)
         return std::nullopt;
     SavedZoneList zones;

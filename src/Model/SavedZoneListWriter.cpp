@@ -1,19 +1,10 @@
 #include "SavedZoneListWriter.h"
 
-#include <algorithm>
+#include "Platform/posix/BinaryPlistWriter.h"
+
 #include <array>
 
 namespace {
-
-// Object markers of the binary property-list format: the high nibble is the type, the low one
-// the count (0xF: the count follows as an integer object).
-constexpr char falseMarker = char(0x08);
-constexpr char trueMarker = char(0x09);
-constexpr uchar integerType = 0x10;
-constexpr uchar asciiStringType = 0x50;
-constexpr uchar unicodeStringType = 0x60;
-constexpr uchar arrayType = 0xA0;
-constexpr uchar dictionaryType = 0xD0;
 
 // Objects written first, by number; the cities' objects follow.
 enum SharedObject : quint64 {
@@ -29,138 +20,84 @@ enum SharedObject : quint64 {
 const std::array<QString, 4> keys{QStringLiteral("id"), QStringLiteral("identifier"),
                                   QStringLiteral("customLabel"), QStringLiteral("isPinned")};
 
-int byteSize(quint64 value) {
-    return value <= 0xFF ? 1 : value <= 0xFFFF ? 2 : value <= 0xFFFFFFFF ? 4 : 8;
-}
-
-void appendBigEndian(QByteArray& out, quint64 value, int size) {
-    for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
-        out.append(char((value >> shift) & 0xFF));
-}
-
-void appendMarker(QByteArray& out, uchar type, quint64 count) {
-    if (count < 0xF) {
-        out.append(char(type | count));
-        return;
-    }
-    out.append(char(type | 0xF));
-    const int size = byteSize(count);
-    // An integer object of 2^n bytes.
-    out.append(char(integerType | (size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : 3)));
-    appendBigEndian(out, count, size);
-}
-
-void appendAscii(QByteArray& out, const QByteArray& text) {
-    appendMarker(out, asciiStringType, quint64(text.size()));
-    out.append(text);
-}
-
-void appendString(QByteArray& out, const QString& text) {
-    const bool ascii =
-        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii) {
-        appendAscii(out, text.toLatin1());
-        return;
-    }
-    // UTF-16 in big-endian order, counted in units.
-    appendMarker(out, unicodeStringType, quint64(text.size()));
-    for (const QChar unit : text)
-        appendBigEndian(out, unit.unicode(), 2);
+std::u16string_view units(const QString& text) {
+    return std::u16string_view(QStringView(text).utf16(), std::size_t(text.size()));
 }
 
 quint64 objectsOf(const SavedZone& zone) {
     return zone.customLabel ? 4 : 3;
 }
 
+quint64 objectCount(const SavedZoneList& zones) {
+    quint64 count = sharedObjects;
+    for (const SavedZone& zone : zones)
+        count += objectsOf(zone);
+    return count;
+}
+
 class Writer {
 public:
-    explicit Writer(const SavedZoneList& zones) : m_zones(zones) {
-        quint64 count = sharedObjects;
-        for (const SavedZone& zone : zones)
-            count += objectsOf(zone);
-        m_objectCount = count;
-        m_referenceSize = byteSize(count - 1);
-        m_offsets.reserve(qsizetype(count));
-    }
+    // About what a city with a short nickname takes, so the buffer rarely grows.
+    explicit Writer(const SavedZoneList& zones)
+        : m_zones(zones), m_out(objectCount(zones), BinaryPlistWriter::Widths::powersOfTwo,
+                                std::size_t(zones.size()) * 96 + 128) {}
 
     QByteArray write() {
-        m_out = QByteArrayLiteral("bplist00");
-        // About what a city with a short nickname takes, so the buffer rarely grows.
-        m_out.reserve(m_zones.size() * 96 + 128);
         writeShared();
         quint64 next = sharedObjects;
         for (const SavedZone& zone : m_zones) {
             writeCity(zone, next);
             next += objectsOf(zone);
         }
-        writeTrailer();
-        return m_out;
+        return QByteArray::fromStdString(m_out.finish(topArray));
     }
 
 private:
-    void begin() { m_offsets.append(quint64(m_out.size())); }
-    void reference(quint64 object) { appendBigEndian(m_out, object, m_referenceSize); }
-
     void writeShared() {
-        begin();
-        appendMarker(m_out, arrayType, quint64(m_zones.size()));
+        m_out.beginObject();
+        m_out.arrayMarker(quint64(m_zones.size()));
         quint64 next = sharedObjects;
         for (const SavedZone& zone : m_zones) {
-            reference(next);
+            m_out.reference(next);
             next += objectsOf(zone);
         }
         for (const QString& key : keys) {
-            begin();
-            appendString(m_out, key);
+            m_out.beginObject();
+            m_out.string(units(key));
         }
-        begin();
-        m_out.append(falseMarker);
-        begin();
-        m_out.append(trueMarker);
+        m_out.beginObject();
+        m_out.boolean(false);
+        m_out.beginObject();
+        m_out.boolean(true);
     }
 
     // The city's dictionary is object `first`, its texts the objects after it.
     void writeCity(const SavedZone& zone, quint64 first) {
-        begin();
-        appendMarker(m_out, dictionaryType, objectsOf(zone));
-        reference(idKey);
-        reference(identifierKey);
+        m_out.beginObject();
+        m_out.dictionaryMarker(objectsOf(zone));
+        m_out.reference(idKey);
+        m_out.reference(identifierKey);
         if (zone.customLabel)
-            reference(customLabelKey);
-        reference(isPinnedKey);
-        reference(first + 1);
-        reference(first + 2);
+            m_out.reference(customLabelKey);
+        m_out.reference(isPinnedKey);
+        m_out.reference(first + 1);
+        m_out.reference(first + 2);
         if (zone.customLabel)
-            reference(first + 3);
-        reference(zone.isPinned ? trueObject : falseObject);
-        begin();
-        appendAscii(m_out, zone.id.toByteArray(QUuid::WithoutBraces).toUpper());
-        begin();
-        appendString(m_out, zone.identifier);
+            m_out.reference(first + 3);
+        m_out.reference(zone.isPinned ? trueObject : falseObject);
+        m_out.beginObject();
+        const QByteArray id = zone.id.toByteArray(QUuid::WithoutBraces).toUpper();
+        m_out.asciiString(std::string_view(id.constData(), std::size_t(id.size())));
+        m_out.beginObject();
+        m_out.string(units(zone.identifier));
         if (zone.customLabel) {
-            begin();
-            appendString(m_out, *zone.customLabel);
+            m_out.beginObject();
+            m_out.string(units(*zone.customLabel));
         }
     }
 
-    void writeTrailer() {
-        const quint64 tableOffset = quint64(m_out.size());
-        const int offsetSize = byteSize(tableOffset);
-        for (const quint64 offset : std::as_const(m_offsets))
-            appendBigEndian(m_out, offset, offsetSize);
-        m_out.append(QByteArray(6, '\0'));
-        m_out.append(char(offsetSize));
-        m_out.append(char(m_referenceSize));
-        appendBigEndian(m_out, m_objectCount, 8);
-        appendBigEndian(m_out, topArray, 8);
-        appendBigEndian(m_out, tableOffset, 8);
-    }
-
     const SavedZoneList& m_zones;
-    quint64 m_objectCount = 0;
-    int m_referenceSize = 1;
-    QList<quint64> m_offsets;
-    QByteArray m_out;
+    BinaryPlistWriter m_out;
 };
 
 } // namespace

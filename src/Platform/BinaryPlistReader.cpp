@@ -1,16 +1,14 @@
 #include "BinaryPlistReader.h"
 
-#include "BinaryPlistWalk.h"
+#include "Platform/posix/BinaryPlistKind.h"
+#include "Platform/posix/BinaryPlistObjects.h"
+#include "Platform/posix/BinaryPlistWalk.h"
 #include "PlistBounds.h"
 
 #include <QTimeZone>
-#include <bit>
 #include <cmath>
 
 namespace {
-
-// Seconds from 1970-01-01 to the format's reference date, 2001-01-01 (UTC).
-constexpr qint64 referenceDateOffset = 978'307'200;
 
 bool isIntegerSize(quint64 size) {
     return size == 1 || size == 2 || size == 4 || size == 8;
@@ -22,29 +20,29 @@ class ValueMaker {
 public:
     using Value = PlistValue;
 
-    ValueMaker(const QByteArray& bytes, const BinaryPlistLayout& layout)
-        : m_bytes(bytes), m_layout(layout) {}
+    explicit ValueMaker(const BinaryPlistLayout& layout) : m_objects(layout) {}
 
     std::optional<PlistValue> leaf(quint64, const BinaryPlistLayout::ObjectHeader& header) const {
-        const quint64 count = header.count;
-        const quint64 contents = header.contents;
         switch (header.kind) {
-        case 0x0:
-            if (count == 0x8 || count == 0x9)
-                return PlistValue::boolean(count == 0x9);
-            return std::nullopt;
-        case 0x1:
-            return integer(contents, quint64(1) << count);
-        case 0x2:
-            return real(contents, quint64(1) << count);
-        case 0x3:
-            return count == 0x3 ? date(contents) : std::nullopt;
-        case 0x4:
-            return data(contents, count);
-        case 0x5:
-            return latin1(contents, count);
-        case 0x6:
-            return utf16(contents, count);
+        case BinaryPlistKind::simple:
+            return made(m_objects.boolean(header), PlistValue::boolean);
+        case BinaryPlistKind::integer:
+            return made(m_objects.integer(header), PlistValue::integer);
+        case BinaryPlistKind::real:
+            return made(m_objects.real(header), PlistValue::real);
+        case BinaryPlistKind::date:
+            return date(header);
+        case BinaryPlistKind::data:
+            return made(m_objects.bytes(header), [](std::string_view bytes) {
+                return PlistValue::data(QByteArray(bytes.data(), qsizetype(bytes.size())));
+            });
+        case BinaryPlistKind::asciiString:
+            return made(m_objects.bytes(header), [](std::string_view bytes) {
+                return PlistValue::string(
+                    QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
+            });
+        case BinaryPlistKind::utf16String:
+            return made(m_objects.bytes(header), utf16);
         default:
             return std::nullopt;
         }
@@ -54,38 +52,27 @@ public:
     template <typename Elements>
     std::optional<PlistValue> container(const BinaryPlistLayout::ObjectHeader& header,
                                         Elements& elements) const {
-        if (header.kind == 0xA)
+        if (header.kind == BinaryPlistKind::array)
             return array(elements);
-        if (header.kind == 0xD)
+        if (header.kind == BinaryPlistKind::dictionary)
             return dictionary(header.count, elements);
         return std::nullopt;
     }
 
 private:
-    std::optional<PlistValue> integer(quint64 at, quint64 size) const {
-        const auto raw = size <= 8 ? m_layout.number(at, unsigned(size)) : std::nullopt;
-        if (!raw)
+    template <typename T, typename Make>
+    static std::optional<PlistValue> made(const std::optional<T>& read, Make make) {
+        if (!read)
             return std::nullopt;
-        // Eight bytes are signed; shorter ones are not.
-        return PlistValue::integer(size == 8 ? std::bit_cast<qint64>(*raw) : qint64(*raw));
+        return make(*read);
     }
 
-    std::optional<PlistValue> real(quint64 at, quint64 size) const {
-        const auto raw =
-            size == 4 || size == 8 ? m_layout.number(at, unsigned(size)) : std::nullopt;
-        if (!raw)
+    std::optional<PlistValue> date(const BinaryPlistLayout::ObjectHeader& header) const {
+        const std::optional<double> seconds = m_objects.date(header);
+        if (!seconds)
             return std::nullopt;
-        if (size == 4)
-            return PlistValue::real(std::bit_cast<float>(quint32(*raw)));
-        return PlistValue::real(std::bit_cast<double>(*raw));
-    }
-
-    std::optional<PlistValue> date(quint64 at) const {
-        const auto raw = m_layout.number(at, 8);
-        if (!raw)
-            return std::nullopt;
-        const double seconds = std::bit_cast<double>(*raw);
-        const double milliseconds = (seconds + double(referenceDateOffset)) * 1000.0;
+        const double milliseconds =
+            (*seconds + double(BinaryPlistObjects::referenceDateOffset)) * 1000.0;
         // Outside what a date can hold (and NaN) is damage.
         if (!(milliseconds > -8.0e15 && milliseconds < 8.0e15))
             return std::nullopt;
@@ -94,24 +81,12 @@ private:
             QDateTime::fromMSecsSinceEpoch(std::llround(milliseconds), QTimeZone::utc()));
     }
 
-    std::optional<PlistValue> data(quint64 at, quint64 length) const {
-        if (!m_layout.fits(at, length))
-            return std::nullopt;
-        return PlistValue::data(m_bytes.mid(qsizetype(at), qsizetype(length)));
-    }
-
-    std::optional<PlistValue> latin1(quint64 at, quint64 length) const {
-        if (!m_layout.fits(at, length))
-            return std::nullopt;
-        return PlistValue::string(QString::fromLatin1(m_bytes.constData() + at, qsizetype(length)));
-    }
-
-    std::optional<PlistValue> utf16(quint64 at, quint64 units) const {
-        if (!m_layout.fits(at, units, 2))
-            return std::nullopt;
-        QString text(qsizetype(units), Qt::Uninitialized);
-        for (quint64 unit = 0; unit < units; ++unit)
-            text[qsizetype(unit)] = QChar(char16_t(*m_layout.number(at + 2 * unit, 2)));
+    // Big-endian units, two bytes each.
+    static PlistValue utf16(std::string_view bytes) {
+        QString text(qsizetype(bytes.size() / 2), Qt::Uninitialized);
+        for (qsizetype unit = 0; unit < text.size(); ++unit)
+            text[unit] = QChar(char16_t(uchar(bytes[std::size_t(2 * unit)]) << 8 |
+                                        uchar(bytes[std::size_t(2 * unit + 1)])));
         return PlistValue::string(text);
     }
 
@@ -142,8 +117,7 @@ private:
         return PlistValue::dictionary(std::move(entries));
     }
 
-    const QByteArray& m_bytes;
-    const BinaryPlistLayout& m_layout;
+    BinaryPlistObjects m_objects;
 };
 
 } // namespace
@@ -155,7 +129,7 @@ std::optional<PlistValue> read(const QByteArray& bytes) {
         BinaryPlistLayout::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     if (!layout || !isIntegerSize(layout->offsetSize()) || !isIntegerSize(layout->referenceSize()))
         return std::nullopt;
-    ValueMaker maker(bytes, *layout);
+    ValueMaker maker(*layout);
     // Shared containers are expanded where they are used; the budget keeps a small file from
     // describing an enormous value.
     const BinaryPlistWalk::Limits limits{PlistBounds::deepestNesting,

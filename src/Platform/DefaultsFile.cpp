@@ -176,9 +176,7 @@ void DefaultsFile::write() {
     const QByteArray bytes = PlistValue::dictionary(m_domain).toBinary();
     QString error;
     struct stat written {};
-    if (bytes.isEmpty())
-        error = tr("the settings cannot be encoded");
-    else if (!FileReplacement::write(m_path, bytes, &error, &written))
+    if (!FileReplacement::write(m_path, bytes, &error, &written))
         error = error.isEmpty() ? tr("%1 cannot be written").arg(m_path) : error;
     m_pendingWrite = !error.isEmpty();
     if (m_pendingWrite)

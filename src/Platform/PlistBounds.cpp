@@ -1,6 +1,9 @@
 #include "PlistBounds.h"
 
-#include "BinaryPlistWalk.h"
+#include "Platform/posix/BinaryPlistKind.h"
+#include "Platform/posix/BinaryPlistObjects.h"
+#include "Platform/posix/BinaryPlistWalk.h"
+#include "Platform/posix/XMLPropertyList.h"
 
 #include <optional>
 #include <string_view>
@@ -18,13 +21,14 @@ public:
     using Value = std::monostate;
 
     explicit NulFreeStrings(const BinaryPlistLayout& layout)
-        : m_layout(layout), m_checked(layout.objectCount(), false) {}
+        : m_objects(layout), m_checked(layout.objectCount(), false) {}
 
     std::optional<Value> leaf(quint64 object, const BinaryPlistLayout::ObjectHeader& header) {
-        const bool isString = header.kind == 0x5 || header.kind == 0x6;
-        if (!isString || m_checked[object])
+        const bool isAscii = header.kind == BinaryPlistKind::asciiString;
+        if ((!isAscii && header.kind != BinaryPlistKind::utf16String) || m_checked[object])
             return Value();
-        if (holdsNul(header.contents, header.count, header.kind == 0x5 ? 1 : 2))
+        const std::optional<std::string_view> text = m_objects.bytes(header);
+        if (!text || holdsNul(*text, isAscii ? 1 : 2))
             return std::nullopt;
         m_checked[object] = true;
         return Value();
@@ -40,52 +44,19 @@ public:
     }
 
 private:
-    bool holdsNul(quint64 from, quint64 units, unsigned unitSize) const {
-        if (!m_layout.fits(from, units, unitSize))
-            return true;
-        const std::string_view text = m_layout.bytes().substr(from, units * unitSize);
+    static bool holdsNul(std::string_view text, unsigned unitSize) {
         if (unitSize == 1)
             return text.find('\0') != std::string_view::npos;
-        for (quint64 at = 0; at < text.size(); at += 2) {
+        for (std::size_t at = 0; at < text.size(); at += 2) {
             if (text[at] == '\0' && text[at + 1] == '\0')
                 return true;
         }
         return false;
     }
 
-    const BinaryPlistLayout& m_layout;
+    BinaryPlistObjects m_objects;
     std::vector<bool> m_checked;
 };
-
-bool startsWith(const QByteArray& bytes, qsizetype at, const char* word) {
-    return bytes.mid(at, qsizetype(qstrlen(word))) == word;
-}
-
-// The XML format has no shared references; nesting is counted from the container tags, and
-// every element counts as a value. Text inside comments is counted too, which only errs towards
-// refusing.
-bool acceptableXml(const QByteArray& bytes) {
-    if (bytes.contains('\0'))
-        return false;
-    int depth = 0;
-    quint64 elements = 0;
-    for (qsizetype at = bytes.indexOf('<'); at >= 0; at = bytes.indexOf('<', at + 1)) {
-        const bool closing = startsWith(bytes, at + 1, "/");
-        const qsizetype name = at + (closing ? 2 : 1);
-        const bool container = startsWith(bytes, name, "array") || startsWith(bytes, name, "dict");
-        if (!closing && ++elements > PlistBounds::mostValues)
-            return false;
-        if (!container)
-            continue;
-        const qsizetype end = bytes.indexOf('>', at);
-        const bool empty = end > 0 && bytes[end - 1] == '/';
-        if (closing)
-            --depth;
-        else if (!empty && ++depth > PlistBounds::deepestNesting)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -102,7 +73,9 @@ bool acceptable(const QByteArray& bytes) {
             .walk(strings)
             .has_value();
     }
-    return acceptableXml(bytes);
+    // The XML format has no shared references: every element counts as one value.
+    return XMLPropertyList::withinBounds(data, PlistBounds::deepestNesting,
+                                         PlistBounds::mostValues);
 }
 
 } // namespace PlistBounds

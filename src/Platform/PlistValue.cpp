@@ -1,8 +1,9 @@
 #include "PlistValue.h"
 
+#include "BinaryPlistEncoder.h"
 #include "PlistBounds.h"
+#include "PlistDate.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,12 +12,6 @@
 #include <plist/plist.h>
 
 namespace {
-
-// Property-list dates count from 2001-01-01 00:00:00 UTC.
-const QDateTime& referenceDate() {
-    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
-    return reference;
-}
 
 struct PlistFree {
     void operator()(plist_t node) const { plist_free(node); }
@@ -29,66 +24,6 @@ struct MemoryFree {
     void operator()(void* memory) const { std::free(memory); }
 };
 template <typename T> using LibraryMemory = std::unique_ptr<T, MemoryFree>;
-
-struct BinaryFree {
-    void operator()(char* bytes) const { plist_to_bin_free(bytes); }
-};
-
-plist_t toNode(const PlistValue& value);
-
-plist_t arrayNode(const PlistValue::Array& items) {
-    plist_t node = plist_new_array();
-    for (const PlistValue& item : items)
-        plist_array_append_item(node, toNode(item));
-    return node;
-}
-
-plist_t dictionaryNode(const PlistValue::Dictionary& entries) {
-    plist_t node = plist_new_dict();
-    for (const auto& [key, item] : entries)
-        plist_dict_set_item(node, key.toUtf8().constData(), toNode(item));
-    return node;
-}
-
-// The library takes and hands back whole seconds and a fraction, both 32 bits wide: dates from
-// 1933 to 2069 around the reference date. A date beyond is held at the range's end, both ways,
-// so that it neither wraps around nor changes again at every write.
-qint64 msecsInLibraryRange(qint64 msecs) {
-    return std::clamp(msecs, qint64(std::numeric_limits<int32_t>::min()) * 1000 - 999,
-                      qint64(std::numeric_limits<int32_t>::max()) * 1000 + 999);
-}
-
-plist_t dateNode(const QDateTime& date) {
-    // Truncated toward zero, the library's sum of seconds and fraction is exact.
-    const qint64 msecs = msecsInLibraryRange(referenceDate().msecsTo(date));
-    return plist_new_date(static_cast<int32_t>(msecs / 1000),
-                          static_cast<int32_t>(msecs % 1000 * 1000));
-}
-
-plist_t toNode(const PlistValue& value) {
-    switch (value.type()) {
-    case PlistValue::Type::data: {
-        const QByteArray bytes = value.toData();
-        return plist_new_data(bytes.constData(), static_cast<uint64_t>(bytes.size()));
-    }
-    case PlistValue::Type::string:
-        return plist_new_string(value.toString().toUtf8().constData());
-    case PlistValue::Type::boolean:
-        return plist_new_bool(value.toBoolean() ? 1 : 0);
-    case PlistValue::Type::integer:
-        // This libplist has one integer node, unsigned; the binary writer keeps the bit pattern.
-        return plist_new_uint(static_cast<uint64_t>(value.toInteger()));
-    case PlistValue::Type::real:
-        return plist_new_real(value.toReal());
-    case PlistValue::Type::date:
-        return dateNode(value.toDate());
-    case PlistValue::Type::array:
-        return arrayNode(value.toArray());
-    case PlistValue::Type::dictionary:
-        return dictionaryNode(value.toDictionary());
-    }
-    return plist_new_dict();
-}
 
 std::optional<PlistValue> fromNode(plist_t node, int depth);
 
@@ -157,7 +92,7 @@ QDateTime dateFrom(plist_t node) {
     // double, so round to the millisecond that QDateTime holds.
     const double fraction = seconds < 0 ? -double(usecs) : double(usecs);
     const double msecs = (double(seconds) * 1'000'000 + fraction) / 1000.0;
-    return referenceDate().addMSecs(msecsInLibraryRange(std::llround(msecs)));
+    return PlistDate::referenceDate().addMSecs(PlistDate::msecsInRange(std::llround(msecs)));
 }
 
 // `depth` counts the containers around the node; the bounds check keeps it small, this keeps
@@ -257,12 +192,7 @@ const PlistValue::Dictionary& PlistValue::toDictionary() const {
 }
 
 QByteArray PlistValue::toBinary() const {
-    PlistNode node(toNode(*this));
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(node.get(), &bytes, &length);
-    const std::unique_ptr<char, BinaryFree> owned(bytes);
-    return QByteArray(bytes, static_cast<qsizetype>(length));
+    return BinaryPlistEncoder::encode(*this);
 }
 
 std::optional<PlistValue> PlistValue::fromBytes(const QByteArray& bytes) {

@@ -47,7 +47,7 @@ public:
 
     bool operator==(const PlistValue& other) const;
 
-    // Binary property list bytes ("bplist00") of this value; empty when it cannot be encoded.
+    // Binary property list bytes ("bplist00") of this value.
     QByteArray toBinary() const;
     // Decodes a binary or XML property list; no value when the bytes are not one.
     static std::optional<PlistValue> fromBytes(const QByteArray& bytes);

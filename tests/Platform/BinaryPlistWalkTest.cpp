@@ -1,4 +1,4 @@
-#include "Platform/BinaryPlistWalk.h"
+#include "Platform/posix/BinaryPlistWalk.h"
 
 #include "BinaryPlistBuilder.h"
 #include "Platform/BinaryPlistReader.h"

@@ -2,9 +2,11 @@
 
 #include "BinaryPlistBuilder.h"
 
+#include <QCryptographicHash>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <plist/plist.h>
 #include <vector>
 
 namespace {
@@ -43,6 +45,105 @@ TEST(PlistValue, BinaryRoundTripKeepsEveryTypeAndValue) {
         EXPECT_TRUE(found->second == value);
     }
     EXPECT_TRUE(*decoded == original);
+}
+
+// Values that take every rule of the binary writer: which equal values are shared, how wide
+// numbers, counts, references and offsets are, texts outside ASCII and beyond the first plane, a
+// NUL inside a text, dates beyond what the reader holds.
+PlistValue sharedAndUnshared() {
+    const PlistValue text = PlistValue::string("labelTime24");
+    return PlistValue::dictionary({
+        {"texts", PlistValue::array({text, text, PlistValue::string("é"), PlistValue::string("é"),
+                                     PlistValue::string("🌍 x"), PlistValue::string(""),
+                                     PlistValue::string(QString::fromUtf16(u"a\0b", 3)),
+                                     PlistValue::string(QString(QChar(0xD800)))})},
+        {"labelTime24", text},
+        {"numbers",
+         PlistValue::array({PlistValue::integer(5), PlistValue::integer(5), PlistValue::integer(0),
+                            PlistValue::integer(255), PlistValue::integer(256),
+                            PlistValue::integer(65'536), PlistValue::integer(16'777'216),
+                            PlistValue::integer(4'294'967'296), PlistValue::integer(INT64_MIN)})},
+        {"reals", PlistValue::array(
+                      {PlistValue::real(0.5), PlistValue::real(0.5), PlistValue::real(0.1),
+                       PlistValue::real(-0.0), PlistValue::real(0.0), PlistValue::real(NAN),
+                       PlistValue::real(NAN), PlistValue::real(INFINITY), PlistValue::real(5.0)})},
+        {"dates", PlistValue::array(
+                      {PlistValue::date(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 123), Qt::UTC)),
+                       PlistValue::date(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 123), Qt::UTC)),
+                       PlistValue::date(QDateTime(QDate(1999, 5, 1), QTime(8, 30, 0, 1), Qt::UTC)),
+                       PlistValue::date(QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC)),
+                       PlistValue::date(QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC)),
+                       PlistValue::date(QDateTime())})},
+        {"data",
+         PlistValue::array({PlistValue::data("ab"), PlistValue::data("ab"), PlistValue::data({})})},
+        {"flags", PlistValue::array({PlistValue::boolean(true), PlistValue::boolean(true),
+                                     PlistValue::boolean(false)})},
+        {"containers", PlistValue::array({PlistValue::array({}), PlistValue::array({}),
+                                          PlistValue::dictionary({}),
+                                          PlistValue::dictionary({{"texts", text}})})},
+    });
+}
+
+// `count` different integers: as many objects, and more than a few bytes.
+PlistValue manyIntegers(int count) {
+    PlistValue::Array items;
+    for (int index = 0; index < count; ++index)
+        items.push_back(PlistValue::integer(index));
+    return PlistValue::array(std::move(items));
+}
+
+// The SHA-256 digests of what the settings file has always held for these values: a change of
+// writer keeps every byte.
+TEST(PlistValue, TheBinaryWriterKeepsItsBytes) {
+    const struct {
+        const char* name;
+        PlistValue value;
+        const char* digest;
+    } cases[] = {
+        {"shared and unshared values", sharedAndUnshared(),
+         "654ae5e398d8eec1606e4873c9ea141e30db9683064d1c5ff67b5c09d699455e"},
+        {"an empty dictionary", PlistValue::dictionary({}),
+         "9261ecceda608ef174256e5fdc774c1e6e3dcf533409c1bc393d490d01c713f1"},
+        {"255 objects", manyIntegers(254),
+         "70f14850ab8a98a013a6dbbdb19d7041e02fa00075108ec79f03b9e81d5629a9"},
+        {"256 objects", manyIntegers(255),
+         "ca8b9d0e1b4c5447b4baaf60ddd556a6e544802b49a29971d20e7d14edaea89c"},
+        {"65,536 objects", manyIntegers(65'535),
+         "ab8eb28a23b074095dd7ed7598426a0b121b4fa1827cf75235f539a180b9578c"},
+        {"a file past 64 KiB",
+         PlistValue::array(
+             {PlistValue::data(QByteArray(70'000, 'x')), PlistValue::string(QString(300, u'é'))}),
+         "976915e109a714bf86c931db21799710bcd4f2186debc146d9e97683b331424c"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(QCryptographicHash::hash(test.value.toBinary(), QCryptographicHash::Sha256)
+                      .toHex()
+                      .toStdString(),
+                  test.digest);
+    }
+}
+
+// The library, reading what was written and writing it again, makes the same bytes: objects are
+// shared, ordered and sized as it does. Equal data values are left out: the library shares them
+// only when their nodes' addresses happen to hash alike, so its bytes for them vary by run.
+TEST(PlistValue, TheLibraryWritesTheWrittenBytesAgainAsTheyAre) {
+    PlistValue::Dictionary shared = sharedAndUnshared().toDictionary();
+    shared.erase("data");
+    for (const PlistValue& value :
+         {everyType(), PlistValue::dictionary(shared), manyIntegers(70'000)}) {
+        const QByteArray bytes = value.toBinary();
+        plist_t root = nullptr;
+        plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
+        ASSERT_TRUE(root);
+        char* again = nullptr;
+        uint32_t length = 0;
+        plist_to_bin(root, &again, &length);
+        EXPECT_EQ(QByteArray(again, qsizetype(length)).toHex().toStdString(),
+                  bytes.toHex().toStdString());
+        plist_to_bin_free(again);
+        plist_free(root);
+    }
 }
 
 TEST(PlistValue, EqualityNeverConvertsBetweenTypes) {

@@ -1,16 +1,9 @@
 #include "Platform/posix/BinaryPlistLayout.h"
 
+#include "Platform/posix/BinaryPlistKind.h"
+
 namespace {
 
-// The kinds whose marker counts elements (data, ASCII and UTF-16 strings, arrays, ordered sets,
-// sets and dictionaries); the others use the low bits for a size or a value.
-bool countsElements(unsigned kind) {
-    return kind == 0x4 || kind == 0x5 || kind == 0x6 || kind == 0xA || kind == 0xB || kind == 0xC ||
-           kind == 0xD;
-}
-
-constexpr unsigned integerKind = 0x1;
-constexpr unsigned largeCount = 0xF;
 // The widest integer object a count may be: eight bytes.
 constexpr unsigned widestCountExponent = 3;
 
@@ -77,11 +70,11 @@ std::optional<BinaryPlistLayout::ObjectHeader> BinaryPlistLayout::header(std::ui
     }
     const unsigned kind = static_cast<unsigned>(*marker >> 4);
     const unsigned small = static_cast<unsigned>(*marker & 0x0F);
-    if (small != largeCount || !countsElements(kind)) {
+    if (small != BinaryPlistKind::countFollows || !BinaryPlistKind::countsElements(kind)) {
         return ObjectHeader{kind, small, at + 1};
     }
     const auto countMarker = number(at + 1, 1);
-    if (!countMarker || *countMarker >> 4 != integerKind ||
+    if (!countMarker || *countMarker >> 4 != BinaryPlistKind::integer ||
         (*countMarker & 0x0F) > widestCountExponent) {
         return std::nullopt;
     }

@@ -1,6 +1,8 @@
 #include "Platform/posix/BinaryPropertyList.h"
 
-#include "Platform/posix/BinaryPlistLayout.h"
+#include "Platform/posix/BinaryPlistKind.h"
+#include "Platform/posix/BinaryPlistObjects.h"
+#include "Platform/posix/BinaryPlistWalk.h"
 #include "Platform/posix/CodePoint.h"
 
 #include <algorithm>
@@ -12,10 +14,6 @@ namespace BinaryPropertyList {
 namespace {
 
 using Strings = std::map<std::string, std::string>;
-
-constexpr unsigned dictionaryKind = 0xD;
-constexpr unsigned asciiKind = 0x5;
-constexpr unsigned utf16Kind = 0x6;
 
 unsigned byteAt(std::string_view bytes, std::size_t at) {
     return static_cast<unsigned char>(bytes[at]);
@@ -48,66 +46,64 @@ std::optional<std::string> fromUTF16(std::string_view bytes) {
     return text;
 }
 
-// Only the top-level dictionary and the texts it names are visited; the layout checks every
-// position against the data.
-class Reader {
+// Takes the texts out of the top-level dictionary as the walk visits it. Only that dictionary and
+// its direct entries are visited: the walk opens no container below it.
+class TopLevelTexts {
 public:
-    explicit Reader(const BinaryPlistLayout& layout) : layout_(layout) {}
+    // A text; the dictionary gives an empty one and leaves what it found in `found`.
+    using Value = std::string;
 
-    std::optional<Strings> read(const std::vector<std::string>& keys) const {
-        const auto top = layout_.offsetOf(layout_.topObject());
-        const auto entries = top ? layout_.header(*top) : std::nullopt;
-        if (!entries || entries->kind != dictionaryKind ||
-            !layout_.fits(entries->contents, entries->count, 2 * layout_.referenceSize())) {
+    TopLevelTexts(const BinaryPlistLayout& layout, const std::vector<std::string>& keys)
+        : objects_(layout), keys_(keys) {}
+
+    std::optional<Value> leaf(std::uint64_t, const BinaryPlistObjects::ObjectHeader& header) const {
+        if (header.kind != BinaryPlistKind::asciiString &&
+            header.kind != BinaryPlistKind::utf16String) {
+            return std::nullopt;
+        }
+        const auto bytes = header.count <= longestText_ ? objects_.bytes(header) : std::nullopt;
+        if (!bytes) {
+            return std::nullopt;
+        }
+        return header.kind == BinaryPlistKind::asciiString ? std::optional(std::string(*bytes))
+                                                           : fromUTF16(*bytes);
+    }
+
+    template <typename Elements>
+    std::optional<Value> container(const BinaryPlistObjects::ObjectHeader& header,
+                                   Elements& entries) {
+        if (header.kind != BinaryPlistKind::dictionary) {
             return std::nullopt;
         }
         // Keys that cannot be one asked for are passed over unread, and each value is read once
         // at the end, so a text that many entries name costs no more than one that a single
         // entry names.
-        std::size_t longestKey = 0;
-        for (const auto& key : keys) {
-            longestKey = std::max(longestKey, key.size());
+        longestText_ = 0;
+        for (const auto& key : keys_) {
+            longestText_ = std::max<std::uint64_t>(longestText_, key.size());
         }
-        std::map<std::string, std::uint64_t> valueObjects;
-        for (std::uint64_t index = 0; index < entries->count; ++index) {
-            const auto key = text(reference(entries->contents, index), longestKey);
-            if (key && isWanted(keys, *key)) {
-                valueObjects[*key] = reference(entries->contents, entries->count + index);
+        std::map<std::string, std::uint64_t> values;
+        for (std::uint64_t index = 0; index < header.count; ++index) {
+            const auto key = entries.visit(index);
+            if (key && isWanted(keys_, *key)) {
+                values[*key] = header.count + index;
             }
         }
-        Strings found;
-        for (const auto& [key, object] : valueObjects) {
-            if (auto value = text(object)) {
+        longestText_ = UINT64_MAX;
+        for (const auto& [key, index] : values) {
+            if (auto value = entries.visit(index)) {
                 found.emplace(key, std::move(*value));
             }
         }
-        return found;
+        return Value();
     }
+
+    Strings found;
 
 private:
-    // The `index`th object reference of the list at `start` (checked against the objects before).
-    std::uint64_t reference(std::uint64_t start, std::uint64_t index) const {
-        return *layout_.referenceAt(start + index * layout_.referenceSize());
-    }
-
-    // The object `object` as UTF-8 text, when it is an ASCII or UTF-16 string of at most
-    // `maxLength` characters.
-    std::optional<std::string> text(std::uint64_t object,
-                                    std::uint64_t maxLength = UINT64_MAX) const {
-        const auto at = layout_.offsetOf(object);
-        const auto string = at ? layout_.header(*at) : std::nullopt;
-        if (!string || (string->kind != asciiKind && string->kind != utf16Kind)) {
-            return std::nullopt;
-        }
-        const std::size_t unit = string->kind == utf16Kind ? 2 : 1;
-        if (string->count > maxLength || !layout_.fits(string->contents, string->count, unit)) {
-            return std::nullopt;
-        }
-        const auto bytes = layout_.bytes().substr(string->contents, string->count * unit);
-        return string->kind == asciiKind ? std::optional(std::string(bytes)) : fromUTF16(bytes);
-    }
-
-    const BinaryPlistLayout& layout_;
+    BinaryPlistObjects objects_;
+    const std::vector<std::string>& keys_;
+    std::uint64_t longestText_ = UINT64_MAX;
 };
 
 } // namespace
@@ -115,7 +111,14 @@ private:
 std::map<std::string, std::string> topLevelStrings(std::string_view bytes,
                                                    const std::vector<std::string>& keys) {
     const auto layout = BinaryPlistLayout::parse(bytes);
-    return layout ? Reader(*layout).read(keys).value_or(Strings()) : Strings();
+    if (!layout) {
+        return {};
+    }
+    TopLevelTexts texts(*layout, keys);
+    // One level: the top-level dictionary opens, no container inside it does. Each key is visited
+    // once and each value asked for once, so the count of visits needs no bound of its own.
+    const BinaryPlistWalk::Limits limits{1, UINT64_MAX};
+    return BinaryPlistWalk(*layout, limits).walk(texts) ? std::move(texts.found) : Strings();
 }
 
 bool looksBinary(std::string_view bytes) {

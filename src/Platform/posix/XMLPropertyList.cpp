@@ -289,6 +289,36 @@ private:
 
 } // namespace
 
+bool withinBounds(std::string_view document, int deepestNesting, std::uint64_t mostElements) {
+    if (document.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    const auto nameIs = [document](std::size_t at, std::string_view word) {
+        return document.substr(std::min(at, document.size())).starts_with(word);
+    };
+    int depth = 0;
+    std::uint64_t elements = 0;
+    for (auto at = document.find('<'); at != std::string_view::npos;
+         at = document.find('<', at + 1)) {
+        const bool closing = nameIs(at + 1, "/");
+        const std::size_t name = at + (closing ? 2 : 1);
+        if (!closing && ++elements > mostElements) {
+            return false;
+        }
+        if (!nameIs(name, "array") && !nameIs(name, "dict")) {
+            continue;
+        }
+        const auto end = document.find('>', at);
+        const bool empty = end != std::string_view::npos && document[end - 1] == '/';
+        if (closing) {
+            --depth;
+        } else if (!empty && ++depth > deepestNesting) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::map<std::string, std::string> topLevelStrings(std::string_view document,
                                                    const std::vector<std::string>& keys) {
     return Reader(document).read(keys).value_or(Strings());

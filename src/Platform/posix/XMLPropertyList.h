@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -15,5 +16,12 @@ namespace XMLPropertyList {
 // dictionary. What follows the top value is not read.
 std::map<std::string, std::string> topLevelStrings(std::string_view document,
                                                    const std::vector<std::string>& keys);
+
+// Whether `document` holds no NUL character, arrays and dictionaries nested at most
+// `deepestNesting` deep and at most `mostElements` elements. Counted from the tags alone, without
+// reading the document, so that a reader that recurses can be kept from damage: text inside
+// comments counts too, which only errs towards refusing, and a document that is no property list
+// may pass.
+bool withinBounds(std::string_view document, int deepestNesting, std::uint64_t mostElements);
 
 } // namespace XMLPropertyList

@@ -1,4 +1,4 @@
-#include "BinaryPlistWalk.h"
+#include "Platform/posix/BinaryPlistWalk.h"
 
 BinaryPlistWalk::BinaryPlistWalk(const BinaryPlistLayout& layout, Limits limits)
     : m_layout(layout), m_limits(limits), m_onPath(layout.objectCount(), false) {}
@@ -13,7 +13,7 @@ std::optional<BinaryPlistWalk::ObjectHeader> BinaryPlistWalk::enter(std::uint64_
 
 std::optional<std::uint64_t> BinaryPlistWalk::openContainer(const ObjectHeader& header,
                                                             int depth) const {
-    const std::uint64_t referencesPerElement = header.kind == dictionaryKind ? 2 : 1;
+    const std::uint64_t referencesPerElement = header.kind == BinaryPlistKind::dictionary ? 2 : 1;
     if (depth >= m_limits.deepestNesting ||
         !m_layout.fits(header.contents, header.count,
                        referencesPerElement * m_layout.referenceSize()))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/posix/BinaryPlistKind.h"
 #include "Platform/posix/BinaryPlistLayout.h"
 
 #include <cstdint>
@@ -22,11 +23,13 @@
 //       for an object that is no container, given with its number;
 //   template <typename Elements>
 //   std::optional<Value> container(const BinaryPlistLayout::ObjectHeader&, Elements&);
-//       for an array (kind 0xA), a set (0xC) or a dictionary (0xD); Elements::visit(i) walks the
-//       object of the container's i-th reference, of Elements::size() (a dictionary's keys come
-//       first, then its values).
-// No value from the visitor refuses the whole input. The walk recurses once per level of
-// nesting, so its stack is bounded by `deepestNesting`. It holds a reference to the layout.
+//       for a container (BinaryPlistKind::isContainer); Elements::visit(i) walks the object of
+//       the container's i-th reference, of Elements::size() (a dictionary's keys come first, then
+//       its values).
+// No value for the top object refuses the whole input; what an element without a value means is
+// for the visitor to decide (most refuse their container with it). The walk recurses once per level
+// of nesting, so its stack is bounded by `deepestNesting`. It holds a reference to the layout.
+// Plain C++, so the statically linked helpers can use it.
 class BinaryPlistWalk {
 public:
     using ObjectHeader = BinaryPlistLayout::ObjectHeader;
@@ -74,7 +77,7 @@ private:
         const std::optional<ObjectHeader> header = enter(object);
         if (!header)
             return std::nullopt;
-        if (!isContainer(header->kind))
+        if (!BinaryPlistKind::isContainer(header->kind))
             return visitor.leaf(object, *header);
         const std::optional<std::uint64_t> references = openContainer(*header, depth);
         if (!references)
@@ -96,14 +99,6 @@ private:
         // In bounds: openContainer() checked every reference of the container.
         return *m_layout.referenceAt(first + index * m_layout.referenceSize());
     }
-    static bool isContainer(unsigned kind) {
-        return kind == arrayKind || kind == setKind || kind == dictionaryKind;
-    }
-
-    static constexpr unsigned arrayKind = 0xA;
-    static constexpr unsigned setKind = 0xC;
-    static constexpr unsigned dictionaryKind = 0xD;
-
     const BinaryPlistLayout& m_layout;
     Limits m_limits;
     std::uint64_t m_visited = 0;
