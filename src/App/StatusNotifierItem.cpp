@@ -1,11 +1,15 @@
 #include "StatusNotifierItem.h"
 
 #include "DBusMenuExporter.h"
+#include "DisplayPlatform.h"
 #include "StatusNotifierItemAdaptor.h"
 
+#include <QCursor>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +25,21 @@ QString nextServiceName() {
     static int serial = 0;
     return QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(::getpid()).arg(++serial);
 }
+// A panel opens the item's menu next to the item: the pointer on the chosen entry gives the item's
+// x, the screen edge nearer to it the panel's side. Under XWayland the server knows the pointer
+// only over X11 windows, not over the panel, and native Wayland does not tell it at all.
+QRect pointedPlace() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || DisplayPlatform::isXWayland()) {
+        return {};
+    }
+    const QPoint pointer = QCursor::pos();
+    const QScreen* screen = QGuiApplication::screenAt(pointer);
+    if (!screen) {
+        return {};
+    }
+    const QRect area = screen->geometry();
+    return {pointer.x(), pointer.y() < area.center().y() ? area.top() : area.bottom(), 1, 1};
+}
 } // namespace
 
 StatusNotifierItem::StatusNotifierItem(QDBusConnection connection, QString iconThemePath,
@@ -29,7 +48,12 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection connection, QString iconT
       m_iconThemePath(std::move(iconThemePath)), m_adaptor(new StatusNotifierItemAdaptor(this)),
       m_menu(new DBusMenuExporter(this)) {
     registerDBusTypes();
-    connect(m_menu, &DBusMenuExporter::commandChosen, this, &StatusItem::commandChosen);
+    connect(m_menu, &DBusMenuExporter::commandChosen, this, [this](StatusMenuCommand command) {
+        if (const QRect pointed = pointedPlace(); !pointed.isNull()) {
+            m_place = pointed;
+        }
+        emit commandChosen(command);
+    });
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
@@ -100,9 +124,16 @@ QString StatusNotifierItem::labelGuide() const {
 
 void StatusNotifierItem::activate(int x, int y) {
     // Hosts that do not know where the item sits send the origin.
-    emit activated(x == 0 && y == 0 ? QRect() : QRect(x, y, 1, 1));
+    const QRect anchor = x == 0 && y == 0 ? QRect() : QRect(x, y, 1, 1);
+    if (!anchor.isNull()) {
+        m_place = anchor;
+    }
+    emit activated(anchor);
 }
 
 void StatusNotifierItem::showMenu(int x, int y) {
+    if (x != 0 || y != 0) {
+        m_place = QRect(x, y, 1, 1);
+    }
     emit menuRequested(QPoint(x, y));
 }

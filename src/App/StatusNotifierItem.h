@@ -30,6 +30,10 @@ public:
     // the bus name, well-known or unique, optionally followed by the object path) is this item.
     bool isNamedBy(const QString& watcherItemName) const;
     void setContent(const StatusItemContent& content) override;
+    // Where a click or a menu request last said the item was, else where the pointer was when
+    // an entry of its menu was last chosen (a panel opens the menu at its item), where the app
+    // can ask the pointer (X11).
+    QRect place() const override { return m_place; }
 
     const StatusItemContent& content() const { return m_content; }
     QString serviceName() const { return m_serviceName; }
@@ -53,4 +57,5 @@ private:
     StatusNotifierItemAdaptor* m_adaptor;
     DBusMenuExporter* m_menu;
     bool m_announced = false;
+    QRect m_place;
 };

@@ -1,5 +1,7 @@
 #include "StripStatusItem.h"
 
+#include <QWindow>
+
 StripStatusItem::StripStatusItem(bool showsItself, QObject* parent)
     : StatusItem(parent), m_showsItself(showsItself) {
     connect(&m_window, &StatusStripWindow::clicked, this, &StatusItem::activated);
@@ -17,6 +19,14 @@ void StripStatusItem::setContent(const StatusItemContent& content) {
     if (m_showsItself) {
         present();
     }
+}
+
+QRect StripStatusItem::place() const {
+    return m_window.isVisible() ? m_window.geometry() : QRect();
+}
+
+QWindow* StripStatusItem::menuParent() const {
+    return m_window.windowHandle();
 }
 
 void StripStatusItem::present() {

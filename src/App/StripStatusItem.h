@@ -13,6 +13,8 @@ public:
 
     void setContent(const StatusItemContent& content) override;
     void present();
+    QRect place() const override;
+    QWindow* menuParent() const override;
 
     const StatusStripWindow& window() const { return m_window; }
 

@@ -148,11 +148,14 @@ TEST_F(StatusNotifierItemTest, ClicksToggleTheWindowAndTheContextMenuOpensAtTheP
     for (int i = 0; i < activated.count(); ++i) {
         EXPECT_EQ(activated[i][0].toRect(), clicks[i].anchor) << clicks[i].method;
     }
+    // "Show Cities" from the menu opens the list where the item was last seen.
+    EXPECT_EQ(host->itemPlace(), QRect(800, 20, 1, 1)) << "a click without a place keeps it";
 
     callItem(itemInterface, StatusNotifierItem::objectPath, QStringLiteral("ContextMenu"),
              {300, 20});
     ASSERT_NE(host->popupMenu(), nullptr);
     EXPECT_TRUE(host->popupMenu()->isVisible());
+    EXPECT_EQ(host->itemPlace(), QRect(300, 20, 1, 1));
     QStringList texts;
     for (const QAction* action : host->popupMenu()->actions()) {
         texts << action->text();
@@ -259,7 +262,7 @@ TEST_F(StatusNotifierItemTest, TheGlyphIsLightOnADarkDesktopAndDarkOnALightOne) 
         host = std::make_unique<StatusItemHost>(bus.connect(QStringLiteral("app")), tray, QString(),
                                                 [&] { return schemeLabel.content(); });
         host->start();
-        ASSERT_NE(notifier(), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return notifier() != nullptr; }));
         for (const StatusNotifierPixmap& pixmap :
              pixmapsOf(itemProperty(QStringLiteral("IconPixmap")))) {
             const double lightness = drawnLightness(pixmap);

@@ -52,10 +52,14 @@ TEST(StripStatusItemTest, AStripThatWaitsShowsOnlyWhenPresented) {
         item.setContent(content);
         EXPECT_EQ(item.window().isVisible(), showsItself);
         EXPECT_EQ(shown.count(), showsItself ? 1 : 0);
+        EXPECT_EQ(item.place(), showsItself ? item.window().geometry() : QRect());
         item.present();
         item.present();
         EXPECT_TRUE(item.window().isVisible());
         EXPECT_EQ(shown.count(), 1);
+        // What opens on the strip's behalf opens at it: the list under it, its menu from it.
+        EXPECT_EQ(item.place(), item.window().geometry());
+        EXPECT_EQ(item.menuParent(), item.window().windowHandle());
     }
 }
 

@@ -10,9 +10,9 @@
 #include <QStringList>
 #include <functional>
 
-// Runs the event loop until `done` holds or five seconds have passed.
-inline bool waitUntil(const std::function<bool()>& done) {
-    const QDeadlineTimer deadline(5000);
+// Runs the event loop until `done` holds or the time (five seconds unless told) has passed.
+inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
+    const QDeadlineTimer deadline(milliseconds);
     while (!done() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
@@ -33,6 +33,10 @@ public:
         m_names << unique;
         return QDBusConnection::connectToBus(QString::fromStdString(m_daemon.address()), unique);
     }
+
+    // The daemon stalls (every call waits) until resumed.
+    void pause() { m_daemon.pause(); }
+    void resume() { m_daemon.resume(); }
 
     // A method call answered while this thread keeps serving its own objects on other
     // connections (a blocking call would wait for itself).
