@@ -2,9 +2,13 @@
 
 #include <QImage>
 #include <QWidget>
+#include <optional>
 
 // A small frameless strip at the top-right of the primary screen's available area (never under a
-// panel) that shows the label image, for desktops without any panel tray.
+// panel) that shows the label image, for desktops without any panel tray. On X11 it is a dock that
+// reserves its place, so maximised windows stay clear of it. Where the free area is unknown
+// (XWayland compositors publish none) the compositor places it instead, so that no panel covers
+// it.
 class StatusStripWindow : public QWidget {
     Q_OBJECT
 public:
@@ -25,12 +29,19 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void place();
+    void reserve();
 
     QImage m_image;
     bool m_dark = false;
+    bool m_placedByCompositor = false;
+    // The lower edge of the place the strip has reserved at the top (X11 docks only); the
+    // available area then ends there, and the strip must not move away from its own reservation.
+    std::optional<int> m_reservedBottom;
 };
