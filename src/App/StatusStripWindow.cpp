@@ -3,11 +3,13 @@
 #include "DisplayPlatform.h"
 #include "X11DockWindow.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 namespace {
 constexpr int padding = 6;
@@ -134,4 +136,18 @@ void StatusStripWindow::mouseReleaseEvent(QMouseEvent* event) {
     } else if (event->button() == Qt::RightButton) {
         emit menuRequested(event->globalPosition().toPoint());
     }
+}
+
+bool StatusStripWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && m_yieldsFocus) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const bool othersOpen = std::any_of(windows.begin(), windows.end(), [this](QWidget* w) {
+            return w != this && w->isVisible() && w->windowType() != Qt::Popup &&
+                   w->windowType() != Qt::ToolTip;
+        });
+        if (!othersOpen) {
+            hide();
+        }
+    }
+    return QWidget::event(event);
 }

@@ -17,6 +17,11 @@ public:
     // The image is drawn for the desktop's scheme; the strip's background follows it.
     void setImage(const QImage& image, bool dark);
 
+    // Where the compositor decides which window gets the keyboard focus (native Wayland), it may
+    // hand the strip the focus the app's last other window leaves: the strip then goes (and with
+    // it the focus) rather than keep keys from the window the user returns to.
+    void setYieldsFocus(bool yields) { m_yieldsFocus = yields; }
+
     // The top-right corner of `available`; a strip wider than the area starts at its left edge.
     static QPoint placement(const QRect& available, QSize size);
 
@@ -33,6 +38,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void place();
@@ -41,6 +47,7 @@ private:
     QImage m_image;
     bool m_dark = false;
     bool m_placedByCompositor = false;
+    bool m_yieldsFocus = false;
     // The lower edge of the place the strip has reserved at the top (X11 docks only); the
     // available area then ends there, and the strip must not move away from its own reservation.
     std::optional<int> m_reservedBottom;

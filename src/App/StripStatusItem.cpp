@@ -1,9 +1,11 @@
 #include "StripStatusItem.h"
 
 #include <QWindow>
+#include <utility>
 
 StripStatusItem::StripStatusItem(bool showsItself, QObject* parent)
     : StatusItem(parent), m_showsItself(showsItself) {
+    m_window.setYieldsFocus(!showsItself);
     connect(&m_window, &StatusStripWindow::clicked, this, &StatusItem::activated);
     connect(&m_window, &StatusStripWindow::menuRequested, this, &StatusItem::menuRequested);
 }
@@ -30,8 +32,11 @@ QWindow* StripStatusItem::menuParent() const {
 }
 
 void StripStatusItem::present() {
-    if (!m_window.isVisible()) {
-        m_window.show();
+    if (m_window.isVisible()) {
+        return;
+    }
+    m_window.show();
+    if (!std::exchange(m_announced, true)) {
         emit shown();
     }
 }

@@ -80,3 +80,30 @@ TEST(StatusStripWindowTest, AClickReportsWhereTheStripIsOnScreen) {
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_EQ(clicked[0][0].toRect(), QRect(QPoint(1250, 0), strip.size()));
 }
+
+// On native Wayland the compositor hands the focus a closing window leaves to the strip (sway
+// did, after Settings closed): keys typed for the terminal then went nowhere. A strip given the
+// focus while the app's other windows are open (shown with them, or clicked) stays; one given
+// the focus once they have closed goes, and the focus with it.
+TEST(StripStatusItemTest, AStripThatWaitsGivesUpTheFocusTheAppsLastWindowLeft) {
+    QImage label(30, 18, QImage::Format_ARGB32_Premultiplied);
+    label.fill(Qt::transparent);
+    for (const bool showsItself : {true, false}) {
+        StripStatusItem item(showsItself);
+        StatusItemContent content;
+        content.labelImage = label;
+        item.setContent(content);
+        item.present();
+        QWidget settings;
+        settings.show();
+        auto& strip = const_cast<StatusStripWindow&>(item.window());
+        QEvent activated(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&strip, &activated);
+        EXPECT_TRUE(strip.isVisible()) << "shows itself " << showsItself;
+        settings.hide();
+        QCoreApplication::sendEvent(&strip, &activated);
+        EXPECT_EQ(strip.isVisible(), showsItself) << "shows itself " << showsItself;
+        item.present();
+        EXPECT_TRUE(strip.isVisible()) << "the next request shows it again";
+    }
+}
