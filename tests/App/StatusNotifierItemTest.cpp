@@ -13,6 +13,8 @@
 #include <QDBusMetaType>
 #include <QMenu>
 #include <QSignalSpy>
+#include <map>
+#include <string>
 
 namespace {
 const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
@@ -85,6 +87,56 @@ TEST_F(StatusNotifierItemTest, DescribesItselfWithTheTimesInLabelTitleAndToolTip
     itemProperty(QStringLiteral("ToolTip")).value<QDBusArgument>() >> toolTip;
     EXPECT_EQ(toolTip.title, QStringLiteral("Quorvel, Local LON 09:05 │ NYC 04:05"));
     EXPECT_EQ(toolTip.iconName, QStringLiteral("dev.tessom.quorvel-symbolic"));
+}
+
+// Hosts read properties one by one or all at once while they set the item up; GNOME's lost an
+// item it read a missing value for ("Argument two may not be null"). Every property of the
+// interface and of the extensions hosts read answers, with the right type, as soon as the item is
+// registered.
+TEST_F(StatusNotifierItemTest, EveryPropertyAHostReadsHasAValueFromTheStart) {
+    // Each property with its D-Bus type.
+    const std::map<std::string, std::string> signatures{
+        {"Category", "s"},
+        {"Id", "s"},
+        {"Title", "s"},
+        {"Status", "s"},
+        {"WindowId", "i"},
+        {"IconThemePath", "s"},
+        {"Menu", "o"},
+        {"ItemIsMenu", "b"},
+        {"IconName", "s"},
+        {"IconPixmap", "a(iiay)"},
+        {"OverlayIconName", "s"},
+        {"OverlayIconPixmap", "a(iiay)"},
+        {"AttentionIconName", "s"},
+        {"AttentionIconPixmap", "a(iiay)"},
+        {"AttentionMovieName", "s"},
+        {"ToolTip", "(sa(iiay)ss)"},
+        {"IconAccessibleDesc", "s"},
+        {"AttentionAccessibleDesc", "s"},
+        {"XAyatanaLabel", "s"},
+        {"XAyatanaLabelGuide", "s"},
+    };
+    const QDBusMessage reply =
+        callItem(QStringLiteral("org.freedesktop.DBus.Properties"), StatusNotifierItem::objectPath,
+                 QStringLiteral("GetAll"), {itemInterface});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    const QVariantMap values = qdbus_cast<QVariantMap>(reply.arguments().value(0));
+    for (const auto& [property, expected] : signatures) {
+        const QString name = QString::fromStdString(property);
+        const QDBusMessage get =
+            callItem(QStringLiteral("org.freedesktop.DBus.Properties"),
+                     StatusNotifierItem::objectPath, QStringLiteral("Get"), {itemInterface, name});
+        ASSERT_EQ(get.type(), QDBusMessage::ReplyMessage)
+            << property << ": " << get.errorMessage().toStdString();
+        EXPECT_TRUE(values.contains(name)) << property << " missing from GetAll";
+        const QVariant value = get.arguments().value(0).value<QDBusVariant>().variant();
+        const QString signature =
+            value.userType() == qMetaTypeId<QDBusArgument>()
+                ? value.value<QDBusArgument>().currentSignature()
+                : QString::fromLatin1(QDBusMetaType::typeToSignature(value.metaType()));
+        EXPECT_EQ(signature.toStdString(), expected) << property;
+    }
 }
 
 TEST_F(StatusNotifierItemTest, LabelTitleAndToolTipFollowATickButTheIconDoesNot) {
