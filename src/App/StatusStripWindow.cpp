@@ -48,6 +48,11 @@ StatusStripWindow::StatusStripWindow(QWidget* parent)
         m_placedByCompositor = !X11DockWindow::workAreaKnown();
         setWindowFlag(Qt::X11BypassWindowManagerHint, !m_placedByCompositor);
     }
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+        if (focused != windowHandle()) {
+            m_focusBefore = focused;
+        }
+    });
     // A panel that comes or goes changes the available area: move out from under it.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         connect(screen, &QScreen::availableGeometryChanged, this, &StatusStripWindow::place);
@@ -138,8 +143,12 @@ void StatusStripWindow::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+// Handed over, not clicked: the focus comes straight from a window of the app that has just
+// closed, and no other one is open to take it. A click on the strip while another program has
+// the focus comes from none of the app's windows, and opens the list as ever.
 bool StatusStripWindow::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && m_yieldsFocus) {
+    if (event->type() == QEvent::WindowActivate && m_yieldsFocus && m_focusBefore &&
+        m_focusBefore != windowHandle() && !m_focusBefore->isVisible()) {
         const QWidgetList windows = QApplication::topLevelWidgets();
         const bool othersOpen = std::any_of(windows.begin(), windows.end(), [this](QWidget* w) {
             return w != this && w->isVisible() && w->windowType() != Qt::Popup &&

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <optional>
 
 // A small frameless strip at the top-right of the primary screen's available area (never under a
@@ -48,6 +50,8 @@ private:
     bool m_dark = false;
     bool m_placedByCompositor = false;
     bool m_yieldsFocus = false;
+    // The app's window that had the focus before the strip (none when another program had it).
+    QPointer<QWindow> m_focusBefore;
     // The lower edge of the place the strip has reserved at the top (X11 docks only); the
     // available area then ends there, and the strip must not move away from its own reservation.
     std::optional<int> m_reservedBottom;

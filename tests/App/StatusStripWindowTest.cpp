@@ -1,11 +1,14 @@
 #include "App/StatusStripWindow.h"
 
 #include "App/StripStatusItem.h"
+#include "TestBus.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 TEST(StatusStripWindowPlacement, SitsAtTheTopRightOfTheAvailableArea) {
@@ -83,8 +86,9 @@ TEST(StatusStripWindowTest, AClickReportsWhereTheStripIsOnScreen) {
 
 // On native Wayland the compositor hands the focus a closing window leaves to the strip (sway
 // did, after Settings closed): keys typed for the terminal then went nowhere. A strip given the
-// focus while the app's other windows are open (shown with them, or clicked) stays; one given
-// the focus once they have closed goes, and the focus with it.
+// focus while the app's other windows are open, or clicked while another program has the focus,
+// stays; one handed the focus by a window of the app that has just closed goes, and the focus
+// with it, until the next request shows it again.
 TEST(StripStatusItemTest, AStripThatWaitsGivesUpTheFocusTheAppsLastWindowLeft) {
     QImage label(30, 18, QImage::Format_ARGB32_Premultiplied);
     label.fill(Qt::transparent);
@@ -94,15 +98,25 @@ TEST(StripStatusItemTest, AStripThatWaitsGivesUpTheFocusTheAppsLastWindowLeft) {
         content.labelImage = label;
         item.setContent(content);
         item.present();
+        auto& strip = const_cast<StatusStripWindow&>(item.window());
         QWidget settings;
         settings.show();
-        auto& strip = const_cast<StatusStripWindow&>(item.window());
-        QEvent activated(QEvent::WindowActivate);
-        QCoreApplication::sendEvent(&strip, &activated);
+        // A Wayland compositor gives the focus whatever the window asks; so does the test.
+        strip.windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        const auto handOver = [&](QWidget& to) {
+            to.activateWindow();
+            return waitUntil([&] { return QGuiApplication::focusWindow() == to.windowHandle(); });
+        };
+
+        ASSERT_TRUE(handOver(settings));
+        ASSERT_TRUE(handOver(strip)) << "a click while Settings is open";
         EXPECT_TRUE(strip.isVisible()) << "shows itself " << showsItself;
+
+        ASSERT_TRUE(handOver(settings));
         settings.hide();
-        QCoreApplication::sendEvent(&strip, &activated);
+        handOver(strip);
         EXPECT_EQ(strip.isVisible(), showsItself) << "shows itself " << showsItself;
+
         item.present();
         EXPECT_TRUE(strip.isVisible()) << "the next request shows it again";
     }
