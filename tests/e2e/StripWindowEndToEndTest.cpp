@@ -3,11 +3,18 @@
 #include "TemporaryFolder.h"
 #include "X11Session.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 // The strip on an X11 desktop without any tray (openbox alone), as the user meets it: the app's
 // own process on a real X server with a real window manager, read from outside through the
 // properties the window manager and panels read.
+namespace {
+// Bounds only a failure: a loaded machine may take long to start the app.
+constexpr std::chrono::seconds appStart{60};
+} // namespace
+
 TEST(StripWindowEndToEndTest, OnX11TheStripIsADockThatReservesItsPlace) {
     X11Session x11;
     DBusDaemon bus;
@@ -39,16 +46,22 @@ TEST(StripWindowEndToEndTest, OnX11TheStripIsADockThatReservesItsPlace) {
     std::optional<xcb_window_t> strip;
     X11Session::Place place{};
     std::vector<std::uint32_t> strut;
-    ASSERT_TRUE(eventually([&] {
-        strip = x11.clientWithRole("status-strip");
-        if (!strip) {
-            return false;
-        }
-        place = x11.place(*strip);
-        strut = x11.values(*strip, "_NET_WM_STRUT_PARTIAL");
-        return strut == strutFor(place);
-    })) << "strip found: "
-        << strip.has_value() << ", strut values: " << strut.size();
+    ASSERT_TRUE(eventually(
+        [&] {
+            strip = x11.clientWithRole("status-strip");
+            if (!strip) {
+                return false;
+            }
+            place = x11.place(*strip);
+            strut = x11.values(*strip, "_NET_WM_STRUT_PARTIAL");
+            return strut == strutFor(place);
+        },
+        appStart))
+        << "strip found: " << strip.has_value() << ", strut values: " << strut.size()
+        << ", app running: " << app.running() << ", its errors: " << [&] {
+               std::ifstream in(root.file("app.stderr"));
+               return std::string(std::istreambuf_iterator<char>(in), {});
+           }();
 
     EXPECT_EQ(x11.values(*strip, "_NET_WM_WINDOW_TYPE").at(0),
               x11.atom("_NET_WM_WINDOW_TYPE_DOCK"));
@@ -59,9 +72,11 @@ TEST(StripWindowEndToEndTest, OnX11TheStripIsADockThatReservesItsPlace) {
     // The window manager leaves it out of the area windows may cover (a maximised window's title
     // bar starts below it), and the strip stays where it is rather than moving below its own
     // reservation.
-    EXPECT_TRUE(eventually([&] {
-        const auto area = x11.values(x11.root(), "_NET_WORKAREA");
-        return area.size() >= 4 && area[1] == bottom;
-    }));
+    EXPECT_TRUE(eventually(
+        [&] {
+            const auto area = x11.values(x11.root(), "_NET_WORKAREA");
+            return area.size() >= 4 && area[1] == bottom;
+        },
+        appStart));
     EXPECT_EQ(x11.place(*strip).y, 0);
 }

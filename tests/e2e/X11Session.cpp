@@ -1,5 +1,6 @@
 #include "X11Session.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -46,8 +47,20 @@ X11Session::X11Session() {
         AppProcess::Environment{
             {"PATH", "/usr/bin:/bin"}, {"DISPLAY", m_display}, {"HOME", m_folder.path()}},
         std::vector<std::string>{}, m_folder.file("openbox"), "/usr/bin/openbox");
-    // A window manager that runs names its check window on the root window.
-    if (!eventually([&] { return !values(m_root, "_NET_SUPPORTING_WM_CHECK").empty(); })) {
+    // openbox names its check window before it handles requests to show windows, and drops
+    // the ones that come while it starts: it is ready once it manages a window of the test's.
+    const xcb_window_t probe = xcb_generate_id(m_connection.get());
+    xcb_create_window(m_connection.get(), XCB_COPY_FROM_PARENT, probe, m_root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const bool managed = eventually([&] {
+        xcb_map_window(m_connection.get(), probe);
+        xcb_flush(m_connection.get());
+        const auto clients = values(m_root, "_NET_CLIENT_LIST");
+        return std::find(clients.begin(), clients.end(), probe) != clients.end();
+    });
+    xcb_destroy_window(m_connection.get(), probe);
+    xcb_flush(m_connection.get());
+    if (!managed) {
         throw std::runtime_error("openbox did not start (is it installed? scripts/bootstrap)");
     }
 }
