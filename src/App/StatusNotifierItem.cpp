@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
@@ -63,21 +64,58 @@ StatusNotifierItem::~StatusNotifierItem() {
 bool StatusNotifierItem::publish() {
     if (!m_connection.registerObject(objectPath, this, QDBusConnection::ExportAdaptors) ||
         !m_connection.registerObject(DBusMenuExporter::objectPath, m_menu,
-                                     QDBusConnection::ExportAdaptors) ||
-        !m_connection.registerService(m_serviceName)) {
+                                     QDBusConnection::ExportAdaptors)) {
         unpublish();
         return false;
     }
     return true;
 }
 
+// The name is given back without waiting for the bus; the bus takes the calls in order, so one
+// still being asked for is given back too.
 void StatusNotifierItem::unpublish() {
-    m_connection.unregisterService(m_serviceName);
+    if (m_nameAsked) {
+        m_connection.asyncCall(busCall(QStringLiteral("ReleaseName")) << m_serviceName);
+    }
     m_connection.unregisterObject(DBusMenuExporter::objectPath);
     m_connection.unregisterObject(objectPath);
 }
 
+QDBusMessage StatusNotifierItem::busCall(const QString& method) {
+    return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                          QStringLiteral("/org/freedesktop/DBus"),
+                                          QStringLiteral("org.freedesktop.DBus"), method);
+}
+
+// The item's name is asked for without waiting (QtDBus's own way blocks until the bus answers);
+// the watcher hears of the item once the name is the item's.
+void StatusNotifierItem::requestName() {
+    constexpr uint doNotQueue = 4;
+    constexpr uint primaryOwner = 1;
+    m_nameAsked = true;
+    auto* pending =
+        new QDBusPendingCallWatcher(m_connection.asyncCall(busCall(QStringLiteral("RequestName"))
+                                                           << m_serviceName << doNotQueue),
+                                    this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        const QDBusPendingReply<uint> reply = *w;
+        m_named = reply.isValid() && reply.value() == primaryOwner;
+        if (!m_named) {
+            emit registrationAnswered(false);
+            return;
+        }
+        registerWithWatcher();
+    });
+}
+
 void StatusNotifierItem::registerWithWatcher() {
+    if (!m_named) {
+        if (!m_nameAsked) {
+            requestName();
+        }
+        return;
+    }
     const auto call =
         QDBusMessage::createMethodCall(watcherService, QStringLiteral("/StatusNotifierWatcher"),
                                        watcherService, QStringLiteral("RegisterStatusNotifierItem"))
