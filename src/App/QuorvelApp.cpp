@@ -168,7 +168,7 @@ void QuorvelApp::runCommand(StatusMenuCommand command) {
     switch (command) {
     case StatusMenuCommand::showCities:
         if (!m_menuBarWindow->isVisible()) {
-            m_menuBarWindow->toggle(QRect());
+            m_menuBarWindow->toggle(m_statusItem->itemPlace());
         }
         break;
     case StatusMenuCommand::openSettings:

@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QRect>
 
+class QWindow;
+
 // The app's item in the desktop's panel. Clicking it asks for the menu-bar window; its menu
 // offers the app's own actions.
 class StatusItem : public QObject {
@@ -15,6 +17,10 @@ public:
     using QObject::QObject;
 
     virtual void setContent(const StatusItemContent& content) = 0;
+    // Where the item sits on screen as far as the app knows; a null rectangle when unknown.
+    virtual QRect place() const { return {}; }
+    // The app's window that a menu the item asks for opens from, when the item is one.
+    virtual QWindow* menuParent() const { return nullptr; }
 
 signals:
     // `anchor` is where the item sits on screen; a null rectangle when the host does not say.

@@ -3,6 +3,7 @@
 #include "StatusItem.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QString>
 
 class DBusMenuExporter;
@@ -22,14 +23,20 @@ public:
                        QObject* parent = nullptr);
     ~StatusNotifierItem() override;
 
-    // Claims the item's bus name and object paths; false when the bus refuses any of them.
+    // Claims the item's object paths; false when the connection refuses them.
     bool publish();
-    // Asks the watcher to show the item; registrationAnswered() tells how it answered.
+    // Asks the watcher to show the item, after the item's bus name is its own (asked for the
+    // first time); registrationAnswered() tells how it answered, or that the bus refused the
+    // name.
     void registerWithWatcher();
     // Whether a watcher's name for an item (as in RegisteredStatusNotifierItems and its signals:
     // the bus name, well-known or unique, optionally followed by the object path) is this item.
     bool isNamedBy(const QString& watcherItemName) const;
     void setContent(const StatusItemContent& content) override;
+    // Where a click or a menu request last said the item was, else where the pointer was when
+    // an entry of its menu was last chosen (a panel opens the menu at its item), where the app
+    // can ask the pointer (X11).
+    QRect place() const override { return m_place; }
 
     const StatusItemContent& content() const { return m_content; }
     QString serviceName() const { return m_serviceName; }
@@ -44,6 +51,8 @@ signals:
     void registrationAnswered(bool accepted);
 
 private:
+    static QDBusMessage busCall(const QString& method);
+    void requestName();
     void unpublish();
 
     QDBusConnection m_connection;
@@ -53,4 +62,7 @@ private:
     StatusNotifierItemAdaptor* m_adaptor;
     DBusMenuExporter* m_menu;
     bool m_announced = false;
+    bool m_nameAsked = false;
+    bool m_named = false;
+    QRect m_place;
 };

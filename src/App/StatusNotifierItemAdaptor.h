@@ -11,7 +11,9 @@ class StatusNotifierItem;
 
 // The org.kde.StatusNotifierItem interface of the item, with the Ayatana label extension that
 // GNOME's AppIndicator host draws beside the icon. The title and the tooltip carry the times too,
-// so hosts that draw only icons tell them on hover.
+// so hosts that draw only icons tell them on hover. Every property a host may read has a value,
+// empty for the overlay and attention icons the item never shows: a host that gets an error for
+// one holds no value for it, and GNOME's compares values without expecting none.
 class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
@@ -23,6 +25,13 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString IconName READ iconName)
     Q_PROPERTY(QString IconThemePath READ iconThemePath)
     Q_PROPERTY(QList<StatusNotifierPixmap> IconPixmap READ iconPixmap)
+    Q_PROPERTY(QString IconAccessibleDesc READ title)
+    Q_PROPERTY(QString OverlayIconName READ noName)
+    Q_PROPERTY(QList<StatusNotifierPixmap> OverlayIconPixmap READ noPixmap)
+    Q_PROPERTY(QString AttentionIconName READ noName)
+    Q_PROPERTY(QList<StatusNotifierPixmap> AttentionIconPixmap READ noPixmap)
+    Q_PROPERTY(QString AttentionMovieName READ noName)
+    Q_PROPERTY(QString AttentionAccessibleDesc READ noName)
     Q_PROPERTY(StatusNotifierToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
     Q_PROPERTY(QDBusObjectPath Menu READ menu)
@@ -40,6 +49,8 @@ public:
     QString iconName() const;
     QString iconThemePath() const;
     QList<StatusNotifierPixmap> iconPixmap() const;
+    QString noName() const { return {}; }
+    QList<StatusNotifierPixmap> noPixmap() const { return {}; }
     StatusNotifierToolTip toolTip() const;
     bool itemIsMenu() const { return false; }
     QDBusObjectPath menu() const;

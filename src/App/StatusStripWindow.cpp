@@ -1,12 +1,15 @@
 #include "StatusStripWindow.h"
 
 #include "DisplayPlatform.h"
+#include "X11DockWindow.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 namespace {
 constexpr int padding = 6;
@@ -38,10 +41,18 @@ StatusStripWindow::StatusStripWindow(QWidget* parent)
     setWindowRole(QStringLiteral("status-strip"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     // XWayland compositors manage X11 windows their own way (sway centres and focuses them); one
-    // the window manager leaves alone keeps its place, stays above and never takes the focus.
+    // the window manager leaves alone keeps its place, stays above and never takes the focus. But
+    // where the compositor does not say which area its panels leave free, a strip placed by the
+    // app may lie under one (weston's, waybar): there the compositor places it.
     if (DisplayPlatform::isXWayland()) {
-        setWindowFlag(Qt::X11BypassWindowManagerHint);
+        m_placedByCompositor = !X11DockWindow::workAreaKnown();
+        setWindowFlag(Qt::X11BypassWindowManagerHint, !m_placedByCompositor);
     }
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+        if (focused != windowHandle()) {
+            m_focusBefore = focused;
+        }
+    });
     // A panel that comes or goes changes the available area: move out from under it.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         connect(screen, &QScreen::availableGeometryChanged, this, &StatusStripWindow::place);
@@ -62,9 +73,30 @@ QPoint StatusStripWindow::placement(const QRect& available, QSize size) {
 }
 
 void StatusStripWindow::place() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(placement(screen->availableGeometry(), size()));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || m_placedByCompositor) {
+        return;
     }
+    QRect available = screen->availableGeometry();
+    if (m_reservedBottom && available.top() == *m_reservedBottom) {
+        available.setTop(y());
+    }
+    move(placement(available, size()));
+}
+
+// Reserved from the top of the root window, which only a screen at the top of the desktop
+// touches; the window manager works in device pixels.
+void StatusStripWindow::reserve() {
+    QWindow* window = windowHandle();
+    const QScreen* screen = this->screen();
+    if (!window || !screen || !isVisible() || !window->property(x11WindowTypeProperty).isValid() ||
+        screen->geometry().top() != screen->virtualGeometry().top()) {
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    X11DockWindow::reserveTop(
+        *window, QRect((QPointF(pos()) * ratio).toPoint(), (QSizeF(size()) * ratio).toSize()));
+    m_reservedBottom = geometry().bottom() + 1;
 }
 
 void StatusStripWindow::showEvent(QShowEvent* event) {
@@ -75,7 +107,21 @@ void StatusStripWindow::showEvent(QShowEvent* event) {
         QGuiApplication::platformName() == QLatin1String("xcb") && !DisplayPlatform::isXWayland()) {
         makeDock(*window);
     }
+    if (window && m_placedByCompositor) {
+        X11DockWindow::refuseFocus(*window);
+    }
     QWidget::showEvent(event);
+    reserve();
+}
+
+void StatusStripWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    reserve();
+}
+
+void StatusStripWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    reserve();
 }
 
 void StatusStripWindow::paintEvent(QPaintEvent*) {
@@ -95,4 +141,22 @@ void StatusStripWindow::mouseReleaseEvent(QMouseEvent* event) {
     } else if (event->button() == Qt::RightButton) {
         emit menuRequested(event->globalPosition().toPoint());
     }
+}
+
+// Handed over, not clicked: the focus comes straight from a window of the app that has just
+// closed, and no other one is open to take it. A click on the strip while another program has
+// the focus comes from none of the app's windows, and opens the list as ever.
+bool StatusStripWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && m_yieldsFocus && m_focusBefore &&
+        m_focusBefore != windowHandle() && !m_focusBefore->isVisible()) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const bool othersOpen = std::any_of(windows.begin(), windows.end(), [this](QWidget* w) {
+            return w != this && w->isVisible() && w->windowType() != Qt::Popup &&
+                   w->windowType() != Qt::ToolTip;
+        });
+        if (!othersOpen) {
+            hide();
+        }
+    }
+    return QWidget::event(event);
 }

@@ -1,7 +1,11 @@
 #include "StripStatusItem.h"
 
+#include <QWindow>
+#include <utility>
+
 StripStatusItem::StripStatusItem(bool showsItself, QObject* parent)
     : StatusItem(parent), m_showsItself(showsItself) {
+    m_window.setYieldsFocus(!showsItself);
     connect(&m_window, &StatusStripWindow::clicked, this, &StatusItem::activated);
     connect(&m_window, &StatusStripWindow::menuRequested, this, &StatusItem::menuRequested);
 }
@@ -19,9 +23,20 @@ void StripStatusItem::setContent(const StatusItemContent& content) {
     }
 }
 
+QRect StripStatusItem::place() const {
+    return m_window.isVisible() ? m_window.geometry() : QRect();
+}
+
+QWindow* StripStatusItem::menuParent() const {
+    return m_window.windowHandle();
+}
+
 void StripStatusItem::present() {
-    if (!m_window.isVisible()) {
-        m_window.show();
+    if (m_window.isVisible()) {
+        return;
+    }
+    m_window.show();
+    if (!std::exchange(m_announced, true)) {
         emit shown();
     }
 }

@@ -5,7 +5,8 @@
 
 // The status item as the app's own strip window, the last resort when no panel hosts items.
 // Where showing a window may take the keyboard focus (native Wayland), the strip waits to be
-// presented on the user's request instead of showing itself.
+// presented on the user's request instead of showing itself, and goes again when the compositor
+// hands it the focus after the app's other windows have closed.
 class StripStatusItem : public StatusItem {
     Q_OBJECT
 public:
@@ -13,6 +14,8 @@ public:
 
     void setContent(const StatusItemContent& content) override;
     void present();
+    QRect place() const override;
+    QWindow* menuParent() const override;
 
     const StatusStripWindow& window() const { return m_window; }
 
@@ -20,4 +23,5 @@ private:
     StatusStripWindow m_window;
     StatusItemContent m_content;
     bool m_showsItself;
+    bool m_announced = false;
 };

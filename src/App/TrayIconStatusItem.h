@@ -12,6 +12,7 @@ public:
     explicit TrayIconStatusItem(QObject* parent = nullptr);
 
     void setContent(const StatusItemContent& content) override;
+    QRect place() const override { return m_icon.geometry(); }
 
     const QSystemTrayIcon& icon() const { return m_icon; }
 

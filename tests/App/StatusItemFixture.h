@@ -23,6 +23,8 @@ protected:
                          &StatusItemHost::scheduleRefresh);
         QObject::connect(host.get(), &StatusItemHost::shown, host.get(), [this] { ++shown; });
         host->start();
+        // The first item shows once the bus has said whether a panel's watcher runs.
+        ASSERT_TRUE(waitUntil([this] { return host->hasItem(); }));
     }
 
     StatusNotifierItem* notifier() const {

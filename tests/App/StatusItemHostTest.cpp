@@ -1,4 +1,5 @@
 #include "App/StatusStripWindow.h"
+#include "App/StripStatusItem.h"
 #include "App/TrayIconStatusItem.h"
 #include "BusSignalRecorder.h"
 #include "StatusItemFixture.h"
@@ -6,8 +7,11 @@
 
 #include <QApplication>
 #include <QDBusConnectionInterface>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 using Kind = StatusItemHost::Kind;
@@ -24,6 +28,10 @@ const char* nameOf(Kind kind) {
     return "?";
 }
 } // namespace
+
+void PrintTo(StatusItemHost::Kind kind, std::ostream* out) {
+    *out << nameOf(kind);
+}
 
 // The host follows the desktop while the app runs. Each step changes the desktop; the host must
 // follow within a second and show exactly one item at every switch.
@@ -158,14 +166,58 @@ TEST_F(StatusItemHostTest, AnItemTheWatcherDropsIsRegisteredAgainWithTheStripMea
     }
 }
 
+// GNOME with the extension also hosts an XEmbed tray, and Qt's tray icon there is a second
+// StatusNotifierItem (an unlabelled globe beside the app's item). While the watcher keeps dropping
+// items the strip stands in, and stays the same window until an item is listed: it neither blinks
+// at each retry nor gives way to the tray icon.
+TEST_F(StatusItemHostTest, WhileTheWatcherDropsItemsTheStripStaysAndTheTrayIconIsNeverUsed) {
+    tray.setAvailable(true);
+    startWatcher();
+    watcher->itemsToDrop = 2;
+    host = std::make_unique<StatusItemHost>(bus.connect(QStringLiteral("app")), tray, QString(),
+                                            [this] { return label.content(); });
+    QList<Kind> kinds;
+    QObject::connect(host.get(), &StatusItemHost::switched, host.get(),
+                     [&](Kind kind) { kinds << kind; });
+    host->start();
+    // Two drops: a retry after one second, another after two more.
+    EXPECT_TRUE(waitUntil([&] { return registeredWithTheWatcher(); }, std::chrono::seconds(8)));
+    EXPECT_EQ(kinds, (QList<Kind>{Kind::notifierItem, Kind::strip, Kind::notifierItem}));
+    EXPECT_EQ(shownItems(), 1);
+}
+
+// The host asks the bus whether a panel's watcher runs without waiting for the answer: a stalled
+// bus must not hold the app's start up (a blocking call waits up to 25 seconds). The item shows
+// once the bus answers.
+TEST_F(StatusItemHostTest, AStalledBusDoesNotHoldTheStartUp) {
+    for (const bool watcherRuns : {false, true}) {
+        if (watcherRuns) {
+            startWatcher();
+        }
+        QDBusConnection app = bus.connect(QStringLiteral("app%1").arg(watcherRuns));
+        bus.pause();
+        host = std::make_unique<StatusItemHost>(app, tray, QString(),
+                                                [this] { return label.content(); });
+        host->start();
+        const bool shownWhileStalled = host->hasItem();
+        bus.resume();
+        EXPECT_FALSE(shownWhileStalled) << "watcher " << watcherRuns;
+        EXPECT_TRUE(waitUntil([&] { return host->hasItem(); })) << "watcher " << watcherRuns;
+        EXPECT_EQ(host->kind(), watcherRuns ? Kind::notifierItem : Kind::strip);
+        host.reset();
+        watcher.reset();
+    }
+}
+
 TEST_F(StatusItemHostTest, AWatcherWithoutAHostIsNotUsedUntilAHostRegisters) {
     tray.setAvailable(true);
     makeHost(bus.connect(QStringLiteral("app")));
     startWatcher(false);
     QSignalSpy switched(host.get(), &StatusItemHost::switched);
-    // Registered at once, then sent back to the tray when the watcher says it has no host.
+    // Registered at once, then sent to the strip when the watcher says it has no host: not to the
+    // tray, whose icon is itself a StatusNotifierItem where a watcher runs.
     ASSERT_TRUE(waitUntil([&] { return switched.count() == 2; }));
-    EXPECT_EQ(host->kind(), Kind::trayIcon);
+    EXPECT_EQ(host->kind(), Kind::strip);
 
     watcher->registerHost();
     EXPECT_TRUE(waitUntil([&] { return registeredWithTheWatcher(); }));
@@ -185,6 +237,14 @@ TEST_F(StatusItemHostTest, WithoutAnyPanelTheStripShowsTheLabelImageAndTheTimesO
         EXPECT_EQ((*found)->toolTip(), QStringLiteral("Quorvel, Local LON 09:05"));
         EXPECT_EQ((*found)->accessibleName(), QStringLiteral("Quorvel, Local LON 09:05"));
         EXPECT_GT((*found)->width(), (*found)->height()) << "the times, not the square glyph";
+        // Its menu opens from it, not as a window of its own (a Wayland compositor tiles one).
+        const QPointF inside(4, 4);
+        QMouseEvent rightClick(QEvent::MouseButtonRelease, inside, inside, inside, Qt::RightButton,
+                               Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(*found, &rightClick);
+        ASSERT_NE(host->popupMenu(), nullptr);
+        EXPECT_EQ(host->popupMenu()->windowHandle()->transientParent(), (*found)->windowHandle());
+        host->popupMenu()->hide();
         host.reset();
     }
 }

@@ -13,6 +13,8 @@
 #include <QDBusMetaType>
 #include <QMenu>
 #include <QSignalSpy>
+#include <map>
+#include <string>
 
 namespace {
 const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
@@ -87,6 +89,56 @@ TEST_F(StatusNotifierItemTest, DescribesItselfWithTheTimesInLabelTitleAndToolTip
     EXPECT_EQ(toolTip.iconName, QStringLiteral("dev.tessom.quorvel-symbolic"));
 }
 
+// Hosts read properties one by one or all at once while they set the item up; GNOME's lost an
+// item it read a missing value for ("Argument two may not be null"). Every property of the
+// interface and of the extensions hosts read answers, with the right type, as soon as the item is
+// registered.
+TEST_F(StatusNotifierItemTest, EveryPropertyAHostReadsHasAValueFromTheStart) {
+    // Each property with its D-Bus type.
+    const std::map<std::string, std::string> signatures{
+        {"Category", "s"},
+        {"Id", "s"},
+        {"Title", "s"},
+        {"Status", "s"},
+        {"WindowId", "i"},
+        {"IconThemePath", "s"},
+        {"Menu", "o"},
+        {"ItemIsMenu", "b"},
+        {"IconName", "s"},
+        {"IconPixmap", "a(iiay)"},
+        {"OverlayIconName", "s"},
+        {"OverlayIconPixmap", "a(iiay)"},
+        {"AttentionIconName", "s"},
+        {"AttentionIconPixmap", "a(iiay)"},
+        {"AttentionMovieName", "s"},
+        {"ToolTip", "(sa(iiay)ss)"},
+        {"IconAccessibleDesc", "s"},
+        {"AttentionAccessibleDesc", "s"},
+        {"XAyatanaLabel", "s"},
+        {"XAyatanaLabelGuide", "s"},
+    };
+    const QDBusMessage reply =
+        callItem(QStringLiteral("org.freedesktop.DBus.Properties"), StatusNotifierItem::objectPath,
+                 QStringLiteral("GetAll"), {itemInterface});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    const QVariantMap values = qdbus_cast<QVariantMap>(reply.arguments().value(0));
+    for (const auto& [property, expected] : signatures) {
+        const QString name = QString::fromStdString(property);
+        const QDBusMessage get =
+            callItem(QStringLiteral("org.freedesktop.DBus.Properties"),
+                     StatusNotifierItem::objectPath, QStringLiteral("Get"), {itemInterface, name});
+        ASSERT_EQ(get.type(), QDBusMessage::ReplyMessage)
+            << property << ": " << get.errorMessage().toStdString();
+        EXPECT_TRUE(values.contains(name)) << property << " missing from GetAll";
+        const QVariant value = get.arguments().value(0).value<QDBusVariant>().variant();
+        const QString signature =
+            value.userType() == qMetaTypeId<QDBusArgument>()
+                ? value.value<QDBusArgument>().currentSignature()
+                : QString::fromLatin1(QDBusMetaType::typeToSignature(value.metaType()));
+        EXPECT_EQ(signature.toStdString(), expected) << property;
+    }
+}
+
 TEST_F(StatusNotifierItemTest, LabelTitleAndToolTipFollowATickButTheIconDoesNot) {
     BusSignalRecorder recorder(reader, itemInterface,
                                {QStringLiteral("NewTitle"), QStringLiteral("NewToolTip"),
@@ -148,11 +200,14 @@ TEST_F(StatusNotifierItemTest, ClicksToggleTheWindowAndTheContextMenuOpensAtTheP
     for (int i = 0; i < activated.count(); ++i) {
         EXPECT_EQ(activated[i][0].toRect(), clicks[i].anchor) << clicks[i].method;
     }
+    // "Show Cities" from the menu opens the list where the item was last seen.
+    EXPECT_EQ(host->itemPlace(), QRect(800, 20, 1, 1)) << "a click without a place keeps it";
 
     callItem(itemInterface, StatusNotifierItem::objectPath, QStringLiteral("ContextMenu"),
              {300, 20});
     ASSERT_NE(host->popupMenu(), nullptr);
     EXPECT_TRUE(host->popupMenu()->isVisible());
+    EXPECT_EQ(host->itemPlace(), QRect(300, 20, 1, 1));
     QStringList texts;
     for (const QAction* action : host->popupMenu()->actions()) {
         texts << action->text();
@@ -259,7 +314,7 @@ TEST_F(StatusNotifierItemTest, TheGlyphIsLightOnADarkDesktopAndDarkOnALightOne) 
         host = std::make_unique<StatusItemHost>(bus.connect(QStringLiteral("app")), tray, QString(),
                                                 [&] { return schemeLabel.content(); });
         host->start();
-        ASSERT_NE(notifier(), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return notifier() != nullptr; }));
         for (const StatusNotifierPixmap& pixmap :
              pixmapsOf(itemProperty(QStringLiteral("IconPixmap")))) {
             const double lightness = drawnLightness(pixmap);

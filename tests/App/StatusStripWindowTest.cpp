@@ -1,11 +1,14 @@
 #include "App/StatusStripWindow.h"
 
 #include "App/StripStatusItem.h"
+#include "TestBus.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 TEST(StatusStripWindowPlacement, SitsAtTheTopRightOfTheAvailableArea) {
@@ -52,10 +55,14 @@ TEST(StripStatusItemTest, AStripThatWaitsShowsOnlyWhenPresented) {
         item.setContent(content);
         EXPECT_EQ(item.window().isVisible(), showsItself);
         EXPECT_EQ(shown.count(), showsItself ? 1 : 0);
+        EXPECT_EQ(item.place(), showsItself ? item.window().geometry() : QRect());
         item.present();
         item.present();
         EXPECT_TRUE(item.window().isVisible());
         EXPECT_EQ(shown.count(), 1);
+        // What opens on the strip's behalf opens at it: the list under it, its menu from it.
+        EXPECT_EQ(item.place(), item.window().geometry());
+        EXPECT_EQ(item.menuParent(), item.window().windowHandle());
     }
 }
 
@@ -75,4 +82,42 @@ TEST(StatusStripWindowTest, AClickReportsWhereTheStripIsOnScreen) {
     QCoreApplication::sendEvent(&strip, &release);
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_EQ(clicked[0][0].toRect(), QRect(QPoint(1250, 0), strip.size()));
+}
+
+// On native Wayland the compositor hands the focus a closing window leaves to the strip (sway
+// did, after Settings closed): keys typed for the terminal then went nowhere. A strip given the
+// focus while the app's other windows are open, or clicked while another program has the focus,
+// stays; one handed the focus by a window of the app that has just closed goes, and the focus
+// with it, until the next request shows it again.
+TEST(StripStatusItemTest, AStripThatWaitsGivesUpTheFocusTheAppsLastWindowLeft) {
+    QImage label(30, 18, QImage::Format_ARGB32_Premultiplied);
+    label.fill(Qt::transparent);
+    for (const bool showsItself : {true, false}) {
+        StripStatusItem item(showsItself);
+        StatusItemContent content;
+        content.labelImage = label;
+        item.setContent(content);
+        item.present();
+        auto& strip = const_cast<StatusStripWindow&>(item.window());
+        QWidget settings;
+        settings.show();
+        // A Wayland compositor gives the focus whatever the window asks; so does the test.
+        strip.windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        const auto handOver = [&](QWidget& to) {
+            to.activateWindow();
+            return waitUntil([&] { return QGuiApplication::focusWindow() == to.windowHandle(); });
+        };
+
+        ASSERT_TRUE(handOver(settings));
+        ASSERT_TRUE(handOver(strip)) << "a click while Settings is open";
+        EXPECT_TRUE(strip.isVisible()) << "shows itself " << showsItself;
+
+        ASSERT_TRUE(handOver(settings));
+        settings.hide();
+        handOver(strip);
+        EXPECT_EQ(strip.isVisible(), showsItself) << "shows itself " << showsItself;
+
+        item.present();
+        EXPECT_TRUE(strip.isVisible()) << "the next request shows it again";
+    }
 }

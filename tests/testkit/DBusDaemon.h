@@ -38,9 +38,14 @@ public:
     // The bus address, e.g. "unix:path=/tmp/dbus-...,guid=...".
     const std::string& address() const { return m_address; }
 
+    // Stops the daemon where it is (SIGSTOP), as a stalled bus, and lets it go on.
+    void pause() { ::kill(m_pid, SIGSTOP); }
+    void resume() { ::kill(m_pid, SIGCONT); }
+
 private:
     void stop() {
         if (m_pid > 0) {
+            ::kill(m_pid, SIGCONT);
             ::kill(m_pid, SIGTERM);
             ::waitpid(m_pid, nullptr, 0);
         }

@@ -36,6 +36,10 @@ public:
         return QDBusConnection::connectToBus(QString::fromStdString(m_daemon.address()), unique);
     }
 
+    // The daemon stalls (every call waits) until resumed.
+    void pause() { m_daemon.pause(); }
+    void resume() { m_daemon.resume(); }
+
     // A method call answered while this thread keeps serving its own objects on other
     // connections (a blocking call would wait for itself).
     static QDBusMessage call(QDBusConnection& connection, const QDBusMessage& message) {
