@@ -23,8 +23,7 @@ inline std::string responseName(std::string_view baseName) {
 // waiting, and then the app writes none. A client that removes the request itself, before the app
 // took it, knows that the command never runs.
 inline std::string takenRequestName(std::string_view requestName) {
-    // Appended rather than `"." + std::string(...)`, which GCC 12 at -O3 wrongly warns about.
-    return std::string(".").append(requestName);
+    return "." + std::string(requestName);
 }
 // The app drops, unanswered, a request file that is empty or larger than this.
 inline constexpr std::size_t maxRequestBytes = 32768;
