@@ -1,26 +1,18 @@
 #include "X11DockWindow.h"
 
+#include "Xcb.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <iterator>
-#include <memory>
-#include <xcb/xcb.h>
 
 namespace {
+using Xcb::internAtom;
+
 xcb_connection_t* x11Connection() {
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection,
-                              xcb_intern_atom(connection, false, std::strlen(name), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 xcb_window_t rootWindow(xcb_connection_t* connection) {
@@ -57,12 +49,11 @@ bool workAreaKnown() {
     if (workArea == XCB_ATOM_NONE) {
         return false;
     }
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+    const auto reply = Xcb::owned(
         xcb_get_property_reply(connection,
                                xcb_get_property(connection, false, rootWindow(connection), workArea,
                                                 XCB_ATOM_CARDINAL, 0, 4),
-                               nullptr),
-        &std::free);
+                               nullptr));
     return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 16;
 }
 

@@ -1,17 +1,12 @@
 #include "XEmbedSystemTray.h"
 
+#include "Xcb.h"
+
 #include <QGuiApplication>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <xcb/xcb.h>
 
 namespace {
-template <typename Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply> ReplyPointer<Reply> owned(Reply* reply) {
-    return ReplyPointer<Reply>(reply, &std::free);
-}
+using Xcb::owned;
 
 // The screen DISPLAY names (":0.1" is screen 1); the first one when it names none.
 int screenNumber() {
@@ -53,9 +48,7 @@ XEmbedSystemTray::~XEmbedSystemTray() {
 }
 
 std::uint32_t XEmbedSystemTray::internAtom(const char* name) const {
-    const auto reply = owned(xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, false, std::strlen(name), name), nullptr));
-    return reply ? reply->atom : std::uint32_t(XCB_ATOM_NONE);
+    return Xcb::internAtom(m_connection, name);
 }
 
 // Event masks are per client and window: add to what this connection (Qt's) already asked for.
